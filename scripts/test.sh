@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the unit and end-to-end tests, the same again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzzer,
+# and one quick pass of the benchmarks to see that they run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build
+(cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== sanitizers"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBD_SANITIZE=ON -DBD_BENCH=OFF >/dev/null
+ninja -C build-asan
+(cd build-asan && ctest --output-on-failure -j"$jobs" -LE e2e)
+
+echo "== fuzzers"
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBD_FUZZ=ON -DBD_TESTS=OFF >/dev/null
+ninja -C build-fuzz
+scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-20}"
+
+echo "== benchmarks (one quick pass)"
+build/bench/bd_bench --benchmark_min_time=0.01 >/dev/null
+
+echo "== all tests passed"

@@ -1,0 +1,450 @@
+// game.cpp: the game shell: SDL_main and the main loop, screen dispatch, the alarm, the
+// asset slots with init and rls, new game and level progression, and the two drawing
+// primitives the sprites and collisions use.
+//
+// The alarm hand-off: SDL's timer thread runs only alarm_tick(), which marks the alarm
+// due when its arming is still the current one. Every callback runs on the main thread
+// in run_alarm(), between passes of the loop, so a callback never overlaps a frame and
+// every SDL video call (a level load draws and flips) stays on the main thread. Several
+// periods missed by a slow pass run the callback once, not in a burst.
+#include "game.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "interface.h"
+#include "level.h"
+
+SDL_Surface* front;
+SDL_Joystick* stick;
+int active = 1;
+int cur_scr = SCR_ENTER;
+int custom_level;
+char custom_lvl[PATH_SIZE];
+
+static constexpr Uint32 INIT_FLAGS = 0x231;  // timer, audio, video, joystick
+static constexpr Uint32 FULL_SCREEN = 0x80000000;
+static constexpr int MESSAGE_X = 25;         // where every loading message is drawn
+static constexpr int MESSAGE_Y = 25;
+static constexpr int NEW_GAME_LIVES = 10;
+
+// The alarm --------------------------------------------------------------------------
+
+static constexpr Uint32 ALARM_STEP = 10;     // ms; periods are taken up to a multiple
+
+static SDL_TimerCallback alarm_cb;
+static Uint32 alarm_ms;
+static SDL_TimerID alarm_timer;
+static std::atomic<int> alarm_due;
+static std::atomic<uintptr_t> alarm_arming;  // which arming the timer thread fires for
+static int alarm_rearmed;                    // set_alarm ran since the callback started
+
+static Uint32 SDLCALL alarm_tick(Uint32 interval, void* arming)
+{
+    if (reinterpret_cast<uintptr_t>(arming) == alarm_arming.load())
+        alarm_due.store(1);
+    return interval;
+}
+
+void set_alarm(Uint32 interval, SDL_TimerCallback callback)
+{
+    if (alarm_timer) {
+        SDL_RemoveTimer(alarm_timer);
+        alarm_timer = nullptr;
+    }
+    uintptr_t arming = alarm_arming.load() + 1;
+    alarm_arming.store(arming);
+    alarm_due.store(0);
+    alarm_rearmed = 1;
+    if (interval == 0 || !callback) {
+        alarm_cb = nullptr;
+        alarm_ms = 0;
+        return;
+    }
+    alarm_cb = callback;
+    alarm_ms = (interval + ALARM_STEP - 1) / ALARM_STEP * ALARM_STEP;
+    if (SDL_WasInit(SDL_INIT_TIMER))
+        alarm_timer = SDL_AddTimer(alarm_ms, alarm_tick, reinterpret_cast<void*>(arming));
+}
+
+void run_alarm()
+{
+    if (!alarm_due.exchange(0) || !alarm_cb)
+        return;
+    SDL_TimerCallback cb = alarm_cb;
+    Uint32 period = alarm_ms;
+    alarm_rearmed = 0;
+    Uint32 next = cb(period);
+    if (alarm_rearmed)
+        return;  // the callback armed an alarm of its own: that one stands
+    if (next == 0)
+        set_alarm(0, nullptr);
+    else if ((next + ALARM_STEP - 1) / ALARM_STEP * ALARM_STEP != period)
+        set_alarm(next, cb);
+}
+
+void fire_alarm()
+{
+    alarm_due.store(1);
+}
+
+SDL_TimerCallback alarm_callback()
+{
+    return alarm_cb;
+}
+
+Uint32 alarm_period()
+{
+    return alarm_ms;
+}
+
+// Entry and main loop -------------------------------------------------------------------
+
+// Library defaults that suit a pixel-art game; the player's own environment wins.
+static void set_default(const char* name, const char* value)
+{
+#ifdef _WIN32
+    if (!getenv(name))
+        _putenv_s(name, value);
+#else
+    setenv(name, value, 0);
+#endif
+}
+
+// "--run" names a level to play instead of the sets. A path longer than custom_lvl
+// holds is refused like a missing file: cutting it could open another file.
+static void read_run_path(const char* path)
+{
+    memset(custom_lvl, 0, sizeof custom_lvl);
+    custom_level = 0;
+    if (strlen(path) < sizeof custom_lvl) {
+        memcpy(custom_lvl, path, strlen(path));
+        if (FILE* f = fopen(custom_lvl, "r")) {
+            custom_level = 1;
+            fclose(f);
+        }
+    }
+    if (!custom_level)
+        fprintf(stderr, "Error level map %s not found!", path);
+}
+
+extern "C" int SDL_main(int argc, char* argv[])
+{
+    set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
+    set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
+
+    if (SDL_Init(INIT_FLAGS) < 0)
+        return -1;
+    SDL_ShowCursor(0);
+    SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromFile(get_path("D:\\", "img/col1.bmp"), "rb"), 1);
+    if (icon)
+        SDL_WM_SetIcon(icon, nullptr);
+
+    Uint32 flags = 0;
+    if (argc == 2 && strcmp(argv[1], "--full") == 0)
+        flags = FULL_SCREEN;
+    front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, 0, flags);
+    if (!front)
+        return -1;
+    SDL_WM_SetCaption(" Brambledash ", nullptr);
+    SDL_JoystickEventState(1);
+    stick = SDL_JoystickOpen(0);
+    if (argc == 3 && strcmp(argv[1], "--run") == 0)
+        read_run_path(argv[2]);
+
+    init();
+
+    SDL_Event event;
+    while (active == 1) {
+        SDL_FillRect(front, nullptr, 0);
+        render();
+        if (SDL_PollEvent(&event)) {
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+                active = 0;
+            else if (event.type == SDL_QUIT)
+                active = 0;
+        }
+        SDL_Flip(front);
+        run_alarm();
+    }
+
+    rls();
+    SDL_FreeSurface(icon);
+    if (stick)
+        SDL_JoystickClose(stick);
+    SDL_Quit();
+    return 0;
+}
+
+void render()
+{
+    switch (cur_scr) {
+    case SCR_ENTER: render_enter_level(); break;
+    case SCR_GAME: render_map(front, level); break;
+    case SCR_MENU: render_start(); break;
+    case SCR_CREDITS: render_credits(); break;
+    default: break;  // an unknown state leaves the frame black
+    }
+}
+
+// Assets ---------------------------------------------------------------------------------
+
+SDL_Surface* gfx[16];
+SDL_Surface* hgfx[12];
+SDL_Surface* particles[4];
+SDL_Surface* bg[8];
+SDL_Surface* collect[8];
+SDL_Surface* crest;
+SDL_Surface* logo;
+SDL_Surface* evil_gfx[44];
+SDL_Font* font;
+SDL_Font* cfont;
+
+const char* const img_str[] = {
+    "black.bmp",      //  0
+    "grass.bmp",      //  1
+    "bluebrick.bmp",  //  2
+    "bluesky.bmp",    //  3
+    "brick.bmp",      //  4
+    "eblock.bmp",     //  5
+    "red_brick.bmp",  //  6
+    "sand1.bmp",      //  7
+    "sand2.bmp",      //  8
+    "snow.bmp",       //  9
+    "stone.bmp",      // 10
+    "stone2.bmp",     // 11
+    "stone3.bmp",     // 12
+    "stone4.bmp",     // 13
+    "black.bmp",      // 14, the exit: its own surface from the same file
+    "",
+};
+
+const char* const hstr[] = {
+    "hero1.bmp",       // 0, walk
+    "hero2.bmp",       // 1
+    "hero3.bmp",       // 2
+    "hero4.bmp",       // 3
+    "hero_jump1.bmp",  // 4, in the air
+    "hero_shot1.bmp",  // 5, shot
+    "hero_shot2.bmp",  // 6
+    "hero_shot3.bmp",  // 7
+    "hero_shot4.bmp",  // 8
+    "",
+};
+
+const char* const ev[] = {
+    "img/grandma/",    // set 0
+    "",
+};
+
+static constexpr int ITEM_IMAGES = 6;
+static constexpr int EVIL_FRAMES = 10;  // files of a set; its 11th slot stays empty
+
+char* get_path(const char* dir, const char* file)
+{
+    static char path[PATH_SIZE];
+    (void)dir;
+    snprintf(path, sizeof path, "%s", file);
+    return path;
+}
+
+static SDL_Surface* load_image(const char* path)
+{
+    return SDL_LoadBMP_RW(SDL_RWFromFile(get_path("D:\\", path), "rb"), 1);
+}
+
+// A loading message alone on a black screen, shown at once.
+static void message(const char* text, SDL_Font* f, Uint8 r, Uint8 g, Uint8 b)
+{
+    SDL_FillRect(front, nullptr, 0);
+    SDL_PrintText(front, f, MESSAGE_X, MESSAGE_Y, SDL_MapRGB(front->format, r, g, b), text);
+    SDL_Flip(front);
+}
+
+// Without a font the game still runs: every text simply draws nothing.
+static SDL_Font* load_font(const char* path)
+{
+    SDL_Font* f = SDL_InitFont(get_path("D:\\", path));
+    if (!f)
+        fprintf(stderr, "Error couldnt load font %s\n", path);
+    return f;
+}
+
+void init()
+{
+    static char tile_path[PATH_SIZE];
+    static char hero_path[PATH_SIZE];
+    static char item_path[PATH_SIZE];
+    static char evil_path[PATH_SIZE];
+
+    font = load_font("font/system.mxf");
+    cfont = load_font("font/e.mxf");
+    message("Loading..", font, 255, 255, 255);
+    init_game();
+    set_alarm(1000, intro_wait);
+    message("Loading.. Bitmaps", font, 255, 255, 255);
+
+    particles[0] = load_image("img/shot.bmp");
+    crest = load_image("img/crest.bmp");
+    logo = load_image("img/logo.bmp");
+    for (int i = 0; img_str[i][0]; i++) {
+        snprintf(tile_path, sizeof tile_path, "img/%s", img_str[i]);
+        gfx[i] = load_image(tile_path);
+        if (!gfx[i])
+            fprintf(stderr, "Error couldnt load graphic %s\n", tile_path);
+    }
+    for (int j = 0; hstr[j][0]; j++) {
+        snprintf(hero_path, sizeof hero_path, "img/hero/%s", hstr[j]);
+        hgfx[j] = load_image(hero_path);
+        if (!hgfx[j])
+            fprintf(stderr, "Error couldnt load graphic %s\n", hero_path);
+    }
+    for (int j = 0; j < ITEM_IMAGES; j++) {
+        snprintf(item_path, sizeof item_path, "img/col%d.bmp", j + 1);
+        collect[j] = load_image(item_path);
+        if (!collect[j])
+            fprintf(stderr, "Error couldnt load graphic %s\n", item_path);
+    }
+    for (int s = 0; s < EVIL_SETS && ev[s][0]; s++) {
+        for (int k = 0; k < EVIL_FRAMES; k++) {
+            memset(evil_path, 0, sizeof evil_path);
+            snprintf(evil_path, sizeof evil_path, "%sevil%d.bmp", ev[s], k + 1);
+            evil_gfx[s * EVIL_SET_FRAMES + k] = load_image(evil_path);
+            if (!evil_gfx[s * EVIL_SET_FRAMES + k])
+                fprintf(stderr, "Couldnt load %s ", evil_path);
+        }
+    }
+    // No sounds: the step after this message loads the background picture.
+    message("Loading Sound Effects...", cfont, 0, 0, 255);
+    bg[0] = load_image("img/bg.bmp");
+    message("Loading.. Done", font, 255, 255, 255);
+}
+
+void rls()
+{
+    for (int i = 0; img_str[i][0]; i++)
+        SDL_FreeSurface(gfx[i]);
+    for (int j = 0; hstr[j][0]; j++)
+        SDL_FreeSurface(hgfx[j]);
+    for (int s = 0; s < EVIL_SETS && ev[s][0]; s++)
+        for (int k = 0; k < EVIL_FRAMES; k++)
+            SDL_FreeSurface(evil_gfx[s * EVIL_SET_FRAMES + k]);
+    for (int j = 0; j < ITEM_IMAGES; j++)
+        SDL_FreeSurface(collect[j]);
+    SDL_FreeSurface(bg[0]);
+    SDL_FreeSurface(particles[0]);
+    SDL_FreeSurface(crest);
+    SDL_FreeSurface(logo);
+    SDL_FreeFont(cfont);
+    SDL_FreeFont(font);
+    if (level)
+        release_level(level);
+}
+
+// New game and level progression ------------------------------------------------------------
+
+int score;
+int lives;
+int cur_level;
+int cur_levels;
+const char* const level_str[2] = {
+    "",           // set 0, the game's own levels
+    "Tarnwick/",  // set 1
+};
+
+static constexpr int ITEM_KINDS = 6;  // rand() % 6, drawn again while 0
+
+void init_game()
+{
+    score = 0;
+    lives = NEW_GAME_LIVES;
+    cur_level = 0;
+    reload_level();
+    cur_scr = SCR_MENU;
+    set_alarm(225, check_start_in);
+}
+
+void game_over()
+{
+    init_game();
+}
+
+void reload_level()
+{
+    char path[PATH_SIZE];
+
+    message("Loading...", font, 255, 0, 0);
+    if (cur_level > SET_LEVELS - 1)
+        cur_level = 0;
+    if (!custom_level) {
+        cur_level++;
+        snprintf(path, sizeof path, "%slevel/level%d.grd", level_str[cur_levels & 1], cur_level);
+    } else {
+        snprintf(path, sizeof path, "%s", custom_lvl);
+    }
+    if (level) {
+        release_level(level);
+        level = nullptr;
+    }
+    level = load_level(path);
+    if (level) {
+        srand(SDL_GetTicks());
+        for (_Item& item : level->items) {
+            if (item.type == 0)
+                continue;
+            do
+                item.type = rand() % ITEM_KINDS;
+            while (item.type == 0);
+        }
+    }
+    offset = 0;
+    init_particles(emiter);
+    cur_scr = SCR_ENTER;
+}
+
+// Mirrored blit and rectangle overlap ------------------------------------------------------
+
+void SDL_ReverseBlt(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect, Uint32 key)
+{
+    void* sp = lock(src);
+    void* dp = lock(dst);
+    if (sp && dp) {
+        const int w = srcrect->w, h = srcrect->h;
+        const int x0 = dstrect->x, y0 = dstrect->y;
+        const Uint8 sbpp = src->format->BitsPerPixel, dbpp = dst->format->BitsPerPixel;
+        for (int k = 0; k < w; k++) {
+            const int sx = w - 1 - k, dx = x0 + k;
+            if (sx >= src->w || dx < 0 || dx >= dst->w)
+                continue;
+            for (int j = 0; j < h && j < src->h; j++) {
+                const int dy = y0 + j;
+                if (dy < 0 || dy >= dst->h)
+                    continue;
+                SDL_Color c;
+                if (getpixel(src, sx, j, sbpp, src->pitch, &c) == key)
+                    continue;
+                setpixel(dp, dx, dy, SDL_MapRGB(dst->format, c.r, c.g, c.b), dbpp, dst->pitch);
+            }
+        }
+    }
+    unlock(src);
+    unlock(dst);
+}
+
+// The first rectangle must keep clear of the screen's outermost pixels.
+static constexpr int COLIDE_RIGHT = SCREEN_W - 1;
+static constexpr int COLIDE_BOTTOM = SCREEN_H - 1;
+
+int SDL_Colide(SDL_Rect* a, SDL_Rect* b)
+{
+    const int ax = a->x, ay = a->y, aw = a->w, ah = a->h;
+    const int bx = b->x, by = b->y, bw = b->w, bh = b->h;
+    if (ax <= 0 || ax + aw > COLIDE_RIGHT || ay <= 0 || ay + ah > COLIDE_BOTTOM)
+        return 0;
+    if (aw == 0 || ah == 0)
+        return 0;
+    return ax <= bx + bw && bx <= ax + aw - 1 && ay <= by + bh && by <= ay + ah - 1;
+}

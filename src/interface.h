@@ -1,0 +1,25 @@
+// interface.h: the screens around play: the start menu, the level intro and the credits.
+#pragma once
+
+#include <SDL.h>
+
+// Start menu -------------------------------------------------------------------------
+extern int shown_logo;   // 1 once the title delay is over
+extern int menu_level;   // 0 main page, 1 level-set page
+extern int cl_pos;       // main page row: 0 play, 1 credits, 2 exit
+extern int cl2_pos;      // level-set row
+
+Uint32 intro_wait(Uint32 interval);      // the one-shot title alarm
+Uint32 check_start_in(Uint32 interval);  // the menu alarm: reads the menu's input
+void render_start();
+
+// Level intro ---------------------------------------------------------------------------
+extern char sbuf[256];     // "Now Entering Level <name>"
+extern char lifebuf[256];  // "Lives: <n>"
+
+void render_enter_level();
+void check_enter_in();     // Enter or pad button 1 starts play
+
+// Credits -------------------------------------------------------------------------------
+void render_credits();
+void credits_in();         // Enter or pad button 1 returns to the menu

@@ -1,0 +1,161 @@
+// Pixel access on real SDL surfaces of every depth.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "SDL_mxf.h"
+
+namespace {
+
+SDL_Surface* make(int bpp, Uint32 r = 0, Uint32 g = 0, Uint32 b = 0)
+{
+    if (bpp == 24 && !r)
+        r = 0xFF0000, g = 0x00FF00, b = 0x0000FF;
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 4, bpp, r, g, b, 0);
+}
+
+TEST(Pixel, LockWithoutMustLockReturnsPixelsForEveryDepth)
+{
+    for (int bpp : {8, 16, 24, 32}) {
+        SDL_Surface* s = make(bpp);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(must_lock(s), 0);
+        EXPECT_EQ(lock(s), s->pixels) << bpp;
+        unlock(s);
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(Pixel, MustLockFollowsFlagsAndOffset)
+{
+    SDL_Surface* s = make(32);
+    const Uint32 flags = s->flags;
+    for (Uint32 bit : {0x1u, 0x4u, 0x4000u}) {
+        s->flags = flags | bit;
+        EXPECT_EQ(must_lock(s), 1) << bit;
+    }
+    s->flags = flags | 0x2;
+    EXPECT_EQ(must_lock(s), 0);
+    s->flags = flags;
+    s->offset = 4;
+    EXPECT_EQ(must_lock(s), 1);
+    s->offset = 0;
+    SDL_FreeSurface(s);
+}
+
+TEST(Pixel, FifteenBitSurfaceIsRefused)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 15, 0x7C00, 0x03E0, 0x001F, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->format->BitsPerPixel, 15);
+    EXPECT_EQ(lock(s), nullptr);
+    unlock(s);
+    SDL_FreeSurface(s);
+}
+
+TEST(Pixel, SetpixelWritesEachDepthCodeAtItsAddress)
+{
+    const struct { Uint8 code; int size; } cases[] = {
+        {1, 1}, {8, 1}, {2, 2}, {16, 2}, {3, 3}, {24, 3}, {4, 4}, {32, 4},
+    };
+    for (auto c : cases) {
+        Uint8 buf[64];
+        memset(buf, 0xAA, sizeof buf);
+        setpixel(buf, 2, 1, 0x44332211, c.code, 20);
+        const Uint8* p = buf + 20 + 2 * c.size;
+        const Uint8 want[4] = {0x11, 0x22, 0x33, 0x44};
+        for (int i = 0; i < c.size; i++)
+            EXPECT_EQ(p[i], want[i]) << int(c.code) << " byte " << i;
+        EXPECT_EQ(p[c.size], 0xAA) << "nothing past the pixel";
+        EXPECT_EQ(p[-1], 0xAA) << "nothing before the pixel";
+    }
+}
+
+TEST(Pixel, SetpixelKeepsOnlyTheLowBitsAndIgnoresUnknownCodes)
+{
+    Uint8 buf[8] = {};
+    setpixel(buf, 0, 0, 0x1FF, 8, 8);
+    EXPECT_EQ(buf[0], 0xFF);
+    EXPECT_EQ(buf[1], 0);
+    Uint16 word = 0;
+    setpixel(&word, 0, 0, 0x1FF, 16, 8);
+    EXPECT_EQ(word, 0x1FF);
+    for (Uint8 code : {0, 5, 15, 33}) {
+        Uint8 z[8] = {};
+        setpixel(z, 0, 0, 0xFFFFFFFF, code, 8);
+        for (Uint8 v : z)
+            EXPECT_EQ(v, 0) << int(code);
+    }
+}
+
+TEST(Pixel, GetpixelReadsValueAndColourAtEveryDepth)
+{
+    for (int bpp : {16, 24, 32}) {
+        SDL_Surface* s = make(bpp);
+        Uint32 v = SDL_MapRGB(s->format, 0xF8, 0x80, 0x08);
+        void* px = lock(s);
+        setpixel(px, 3, 2, v, bpp, s->pitch);
+        SDL_Color c = {0, 0, 0, 0};
+        EXPECT_EQ(getpixel(s, 3, 2, bpp, s->pitch, &c), v) << bpp;
+        Uint8 r, g, b;
+        SDL_GetRGB(v, s->format, &r, &g, &b);  // what the format can hold of the colour
+        EXPECT_EQ(c.r, r) << bpp;
+        EXPECT_EQ(c.g, g) << bpp;
+        EXPECT_EQ(c.b, b) << bpp;
+        if (bpp != 16)
+            EXPECT_EQ(c.r, 0xF8) << bpp;
+        unlock(s);
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(Pixel, GetpixelOnEightBitGivesIndexAndPaletteColour)
+{
+    SDL_Surface* s = make(8);
+    SDL_Color pal[2] = {{0, 0, 0, 0}, {10, 20, 30, 0}};
+    SDL_SetColors(s, pal, 0, 2);
+    void* px = lock(s);
+    setpixel(px, 1, 1, 1, 8, s->pitch);
+    SDL_Color c = {0, 0, 0, 0};
+    EXPECT_EQ(getpixel(s, 1, 1, 1, s->pitch, &c), 1u);
+    EXPECT_EQ(c.r, 10);
+    EXPECT_EQ(c.g, 20);
+    EXPECT_EQ(c.b, 30);
+    unlock(s);
+    SDL_FreeSurface(s);
+}
+
+TEST(Pixel, ThreeBytePixelsFollowTheFormatShifts)
+{
+    // Rshift 16, Gshift 8, Bshift 0 with bytes 0x33 0x22 0x11: red is the byte at 2.
+    SDL_Surface* s = make(24, 0xFF0000, 0x00FF00, 0x0000FF);
+    ASSERT_EQ(s->format->Rshift, 16);
+    Uint8* p = static_cast<Uint8*>(lock(s));
+    p[0] = 0x33;
+    p[1] = 0x22;
+    p[2] = 0x11;
+    SDL_Color c = {0, 0, 0, 0x5A};
+    Uint32 v = getpixel(s, 0, 0, 24, s->pitch, &c);
+    EXPECT_EQ(c.r, 0x11);
+    EXPECT_EQ(c.g, 0x22);
+    EXPECT_EQ(c.b, 0x33);
+    EXPECT_EQ(c.unused, 0x5A) << "the fourth byte is never written";
+    EXPECT_EQ(v, SDL_MapRGB(s->format, 0x11, 0x22, 0x33));
+    unlock(s);
+    SDL_FreeSurface(s);
+}
+
+TEST(Pixel, UnsupportedCodeReadsZeroAndLeavesColourAlone)
+{
+    SDL_Surface* s = make(32);
+    memset(lock(s), 0xFF, size_t(s->pitch) * s->h);
+    SDL_Color c = {1, 2, 3, 4};
+    EXPECT_EQ(getpixel(s, 0, 0, 15, s->pitch, &c), 0u);
+    EXPECT_EQ(c.r, 1);
+    EXPECT_EQ(c.g, 2);
+    EXPECT_EQ(c.b, 3);
+    unlock(s);
+    SDL_FreeSurface(s);
+}
+
+}  // namespace
