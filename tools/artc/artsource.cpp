@@ -1,0 +1,329 @@
+// artsource.cpp: reads .art pixel-art sources and .pal palettes into pictures.
+#include "artc.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int CHAR_SLOTS = 256;
+constexpr int HEX_DIGITS = 6;
+constexpr int MAX_PALETTE_NAME = 64;
+
+// One palette: a colour for each character that has been given one.
+struct Palette {
+    int defined[CHAR_SLOTS];
+    uint8_t rgb[CHAR_SLOTS][3];
+};
+
+// Where the reader stands, for messages.
+struct Place {
+    const char* path;
+    int line;
+};
+
+// A palette character is any printable ASCII character but the space.
+int is_palette_char(unsigned char c)
+{
+    return c > ' ' && c < 0x7F;
+}
+
+void fail(std::string* err, const Place& at, int column, const char* what)
+{
+    char buf[512];
+    snprintf(buf, sizeof buf, "%s:%d:%d: %s", at.path, at.line, column, what);
+    *err = buf;
+}
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Splits text into lines; a CR before the LF is dropped so files checked out on Windows read
+// the same, and a last line without LF still counts.
+void split_lines(const std::string& text, std::vector<std::string>* lines)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r')
+            stop--;
+        lines->push_back(text.substr(start, stop - start));
+        start = end + 1;
+    }
+}
+
+int is_blank(const std::string& line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t')
+            return 0;
+    return 1;
+}
+
+// Reads "C RRGGBB" starting at column col (0-based) of line into pal.
+int parse_entry(const std::string& line, size_t col, Palette* pal, const Place& at, std::string* err)
+{
+    if (col >= line.size()) {
+        fail(err, at, (int)col + 1, "expected a palette character and a colour RRGGBB");
+        return 0;
+    }
+    unsigned char c = (unsigned char)line[col];
+    if (!is_palette_char(c)) {
+        fail(err, at, (int)col + 1, "a palette character must be printable and not a space");
+        return 0;
+    }
+    if (col + 1 >= line.size() || line[col + 1] != ' ') {
+        fail(err, at, (int)col + 2, "expected one space after the palette character");
+        return 0;
+    }
+    size_t hex = col + 2;
+    int value[HEX_DIGITS];
+    for (int i = 0; i < HEX_DIGITS; i++) {
+        if (hex + i >= line.size() || hex_value(line[hex + i]) < 0) {
+            fail(err, at, (int)(hex + i) + 1, "expected six hex digits RRGGBB");
+            return 0;
+        }
+        value[i] = hex_value(line[hex + i]);
+    }
+    if (hex + HEX_DIGITS != line.size()) {
+        fail(err, at, (int)(hex + HEX_DIGITS) + 1, "unexpected text after the colour");
+        return 0;
+    }
+    pal->defined[c] = 1;
+    for (int k = 0; k < 3; k++)
+        pal->rgb[c][k] = (uint8_t)(value[2 * k] * 16 + value[2 * k + 1]);
+    return 1;
+}
+
+int valid_palette_name(const std::string& name)
+{
+    if (name.empty() || name.size() > MAX_PALETTE_NAME)
+        return 0;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-'))
+            return 0;
+    return 1;
+}
+
+// Palettes live in a palettes/ folder beside the source or in any folder above it, nearest
+// first, so assets/art/img/hero/x.art finds assets/art/palettes/.
+int find_palette(const char* src_path, const std::string& name, std::string* found)
+{
+    std::string dir = src_path;
+    size_t slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash == 0 ? 1 : slash);
+    for (;;) {
+        std::string candidate = dir + "/palettes/" + name + ".pal";
+        if (FILE* f = fopen(candidate.c_str(), "rb")) {
+            fclose(f);
+            *found = candidate;
+            return 1;
+        }
+        size_t up = dir.find_last_of('/');
+        if (dir == "." || dir == "/" || dir.empty())
+            return 0;
+        if (up == std::string::npos)
+            dir = ".";
+        else
+            dir = dir.substr(0, up == 0 ? 1 : up);
+    }
+}
+
+int load_palette(const std::string& pal_path, Palette* pal, std::string* err)
+{
+    std::string text;
+    if (!read_text(pal_path.c_str(), &text)) {
+        *err = pal_path + ": cannot read palette";
+        return 0;
+    }
+    std::vector<std::string> lines;
+    split_lines(text, &lines);
+    Place at = {pal_path.c_str(), 0};
+    for (const std::string& line : lines) {
+        at.line++;
+        if (is_blank(line) || line[0] == '#')
+            continue;
+        if (!parse_entry(line, 0, pal, at, err))
+            return 0;
+    }
+    return 1;
+}
+
+int parse_size(const std::string& line, int* w, int* h, const Place& at, std::string* err)
+{
+    int a = 0, b = 0, used = 0;
+    char tail = 0;
+    if (sscanf(line.c_str(), "size %d %d%n%c", &a, &b, &used, &tail) < 2 ||
+        (size_t)used != line.size()) {
+        fail(err, at, 1, "expected size W H");
+        return 0;
+    }
+    if (a < 1 || b < 1 || a > ART_MAX_SIDE || b > ART_MAX_SIDE) {
+        char what[96];
+        snprintf(what, sizeof what, "size must be 1 to %d on each side", ART_MAX_SIDE);
+        fail(err, at, 6, what);
+        return 0;
+    }
+    *w = a;
+    *h = b;
+    return 1;
+}
+
+// Reads one pixel row; the picture's rows are already sized.
+int parse_row(const std::string& line, int row, const Palette& pal, ArtPicture* out,
+              const Place& at, std::string* err)
+{
+    char what[96];
+    for (size_t i = 0; i < line.size() && i < (size_t)out->w; i++) {
+        unsigned char c = (unsigned char)line[i];
+        if (c == ' ') {
+            fail(err, at, (int)i + 1, "a space is never a palette character");
+            return 0;
+        }
+        if (!is_palette_char(c) || !pal.defined[c]) {
+            if (is_palette_char(c))
+                snprintf(what, sizeof what, "unknown palette character '%c'", c);
+            else
+                snprintf(what, sizeof what, "unknown palette character (byte 0x%02X)", c);
+            fail(err, at, (int)i + 1, what);
+            return 0;
+        }
+        uint8_t* px = &out->rgb[((size_t)row * out->w + i) * 3];
+        memcpy(px, pal.rgb[c], 3);
+    }
+    if (line.size() < (size_t)out->w) {
+        snprintf(what, sizeof what, "short row: %d of %d pixels", (int)line.size(), out->w);
+        fail(err, at, (int)line.size() + 1, what);
+        return 0;
+    }
+    if (line.size() > (size_t)out->w && line[out->w] == ' ') {
+        fail(err, at, out->w + 1, "trailing space after the row");
+        return 0;
+    }
+    if (line.size() > (size_t)out->w) {
+        snprintf(what, sizeof what, "long row: more than %d pixels", out->w);
+        fail(err, at, out->w + 1, what);
+        return 0;
+    }
+    return 1;
+}
+
+// The word a directive line starts with.
+std::string first_word(const std::string& line)
+{
+    size_t end = line.find(' ');
+    return line.substr(0, end);
+}
+
+}  // namespace
+
+int read_text(const char* path, std::string* text)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return 0;
+    text->clear();
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
+        text->append(buf, got);
+    fclose(f);
+    return 1;
+}
+
+int art_parse(const char* path, const std::string& text, ArtPicture* out, std::string* err)
+{
+    static Palette pal;
+    memset(&pal, 0, sizeof pal);
+    std::vector<std::string> lines;
+    split_lines(text, &lines);
+    Place at = {path, 0};
+    int w = 0, h = 0;
+    size_t n = 0;
+    for (; n < lines.size(); n++) {
+        const std::string& line = lines[n];
+        at.line = (int)n + 1;
+        if (is_blank(line) || line[0] == '#')
+            continue;
+        std::string word = first_word(line);
+        if (word == "palette") {
+            std::string name = line.size() > 8 ? line.substr(8) : std::string();
+            std::string found;
+            if (!valid_palette_name(name)) {
+                fail(err, at, 9, "expected palette NAME (letters, digits, _ and -)");
+                return 0;
+            }
+            if (!find_palette(path, name, &found)) {
+                fail(err, at, 9, ("palette not found: " + name + ".pal").c_str());
+                return 0;
+            }
+            if (!load_palette(found, &pal, err))
+                return 0;
+        } else if (word == "colour") {
+            if (!parse_entry(line, 7, &pal, at, err))
+                return 0;
+        } else if (word == "size") {
+            if (w) {
+                fail(err, at, 1, "size given twice");
+                return 0;
+            }
+            if (!parse_size(line, &w, &h, at, err))
+                return 0;
+        } else if (word == "pixels") {
+            if (line != "pixels") {
+                fail(err, at, 7, "unexpected text after pixels");
+                return 0;
+            }
+            if (!w) {
+                fail(err, at, 1, "pixels before size");
+                return 0;
+            }
+            break;
+        } else {
+            fail(err, at, 1, ("unknown directive: " + word).c_str());
+            return 0;
+        }
+    }
+    if (n == lines.size()) {
+        at.line = (int)lines.size();
+        fail(err, at, 1, w ? "missing pixels" : "missing size");
+        return 0;
+    }
+    out->w = w;
+    out->h = h;
+    out->rgb.assign((size_t)w * h * 3, 0);
+    for (int row = 0; row < h; row++) {
+        n++;
+        at.line = (int)n + 1;
+        if (n >= lines.size()) {
+            char what[96];
+            snprintf(what, sizeof what, "missing rows: %d of %d", row, h);
+            at.line = (int)lines.size() + 1;
+            fail(err, at, 1, what);
+            return 0;
+        }
+        if (!parse_row(lines[n], row, pal, out, at, err))
+            return 0;
+    }
+    // Only comments and blank lines may follow the picture.
+    for (n++; n < lines.size(); n++) {
+        at.line = (int)n + 1;
+        if (!is_blank(lines[n]) && lines[n][0] != '#') {
+            fail(err, at, 1, "text after the last pixel row");
+            return 0;
+        }
+    }
+    return 1;
+}
