@@ -1,0 +1,9 @@
+# e2e.cmake: helpers the end-to-end tests run, written beside the tools (TOOLS_DIR).
+pkg_check_modules(X11 IMPORTED_TARGET x11)
+if(X11_FOUND)
+  add_executable(x11_close ${CMAKE_CURRENT_SOURCE_DIR}/e2e/x11_close.cpp)
+  target_link_libraries(x11_close PRIVATE PkgConfig::X11)
+  set_target_properties(x11_close PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+else()
+  message(WARNING "libx11-dev is missing: the window-close e2e test cannot run")
+endif()

@@ -1,0 +1,268 @@
+# lib.sh: the end-to-end library: the real game under its own Xvfb, driven by XTEST keys
+# through xdotool and checked on screenshots of its window.
+#
+# A test script:
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_start                      # or: e2e_start --run level/level2.grd
+#   e2e_key Escape
+#   status=$(e2e_wait_exit 10)     # assign first: a timeout then ends the test
+#   [ "$status" = 0 ] || e2e_fail "exit status $status"
+#
+# Environment (set by CTest): GAME_DIR, the built game beside its data tree; E2E_OUT, where
+# each test keeps its screenshots and the game's stderr (E2E_OUT/<test>/). Optional:
+# E2E_PREPARE, the name of a shell function run inside E2E_DATA before the game starts;
+# E2E_KEY_MS and E2E_KEY_GAP_MS, how long e2e_key holds each key and waits after it.
+#
+# The game reads its keys by polling the key state (the menu every 230 ms, play every
+# 80 ms), so a tap must stay down long enough to be seen: e2e_key holds each key just over
+# one menu period. A held key may then be seen twice by the menu; menus stop at their ends.
+
+set -euo pipefail
+
+E2E_TEST=$(basename "$0" .sh)
+E2E_OUT=${E2E_OUT:-/tmp/brambledash-e2e}
+E2E_DIR="$E2E_OUT/$E2E_TEST"
+E2E_KEY_MS=${E2E_KEY_MS:-260}
+E2E_KEY_GAP_MS=${E2E_KEY_GAP_MS:-260}
+E2E_CAPTION=' Brambledash '
+E2E_TMP=""
+E2E_DATA=""
+XVFB_PID=""
+GAME_PID=""
+WINDOW=""
+
+# The real ImageMagick, in case a stand-in is earlier on the PATH.
+if [ -x /usr/bin/convert ]; then E2E_CONVERT=/usr/bin/convert; else E2E_CONVERT=convert; fi
+
+e2e_fail()
+{
+    echo "FAIL [$E2E_TEST]: $*" >&2
+    if [ -n "$E2E_DIR" ] && [ -s "$E2E_DIR/stderr.txt" ]; then
+        echo "--- the game's stderr:" >&2
+        cat "$E2E_DIR/stderr.txt" >&2
+        echo >&2
+    fi
+    exit 1
+}
+
+e2e_log()
+{
+    echo "[$E2E_TEST] $*" >&2
+}
+
+# Sleeps for a number of milliseconds.
+e2e_sleep_ms()
+{
+    sleep "$(awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }')"
+}
+
+e2e_cleanup()
+{
+    local rc=$?
+    set +e
+    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+        kill "$GAME_PID" 2>/dev/null
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            kill -0 "$GAME_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$GAME_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
+    exit "$rc"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+e2e_need()
+{
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 ||
+            e2e_fail "$tool is not installed (scripts/setup.sh installs it)"
+    done
+}
+
+# Starts a fresh Xvfb on a free display and exports DISPLAY.
+e2e_start_xvfb()
+{
+    local dfile="$E2E_TMP/display" i
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+        3>"$dfile" >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for i in $(seq 100); do
+        [ -s "$dfile" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+        sleep 0.1
+    done
+    [ -s "$dfile" ] || e2e_fail "Xvfb gave no display within 10 s"
+    export DISPLAY=":$(tr -d '[:space:]' <"$dfile")"
+}
+
+# e2e_start [game args]: Xvfb, a fresh copy of the data tree, the game, its window focused.
+e2e_start()
+{
+    [ -n "${GAME_DIR:-}" ] || e2e_fail "GAME_DIR is not set (run through ctest)"
+    [ -x "$GAME_DIR/brambledash" ] || e2e_fail "no game at $GAME_DIR/brambledash"
+    e2e_need Xvfb xdotool xwd awk
+    [ -x "$E2E_CONVERT" ] || e2e_need convert
+    rm -rf "$E2E_DIR"
+    mkdir -p "$E2E_DIR"
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    E2E_DATA="$E2E_TMP/game"
+    mkdir -p "$E2E_DATA"
+    cp -a "$GAME_DIR/." "$E2E_DATA/"
+    if [ -n "${E2E_PREPARE:-}" ]; then
+        (cd "$E2E_DATA" && "$E2E_PREPARE") || e2e_fail "E2E_PREPARE ($E2E_PREPARE) failed"
+    fi
+    e2e_start_xvfb
+
+    # A small wrapper keeps the game's exit status in a file, so e2e_wait_exit also works
+    # from a command substitution, where the game is no child of the shell.
+    : >"$E2E_DIR/stderr.txt"
+    rm -f "$E2E_TMP/status" "$E2E_TMP/pid"
+    E2E_STDERR="$E2E_DIR/stderr.txt" E2E_STDOUT="$E2E_DIR/stdout.txt" \
+        SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} bash -c '
+        cd "$1" || exit 1
+        status=$2; pidfile=$3; shift 3
+        ./brambledash "$@" 2>"$E2E_STDERR" >"$E2E_STDOUT" </dev/null &
+        echo $! >"$pidfile"
+        wait $!
+        echo $? >"$status.part" && mv "$status.part" "$status"
+    ' e2e-game "$E2E_DATA" "$E2E_TMP/status" "$E2E_TMP/pid" "$@" &
+    local i
+    for i in $(seq 50); do
+        [ -s "$E2E_TMP/pid" ] && break
+        sleep 0.1
+    done
+    [ -s "$E2E_TMP/pid" ] || e2e_fail "the game did not start"
+    GAME_PID=$(cat "$E2E_TMP/pid")
+
+    WINDOW=""
+    for i in $(seq 200); do
+        WINDOW=$(xdotool search --onlyvisible --name "^${E2E_CAPTION}\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$WINDOW" ] && break
+        [ -e "$E2E_TMP/status" ] && e2e_fail "the game ended with status $(cat "$E2E_TMP/status") before its window showed"
+        sleep 0.1
+    done
+    [ -n "$WINDOW" ] || e2e_fail "no window captioned '$E2E_CAPTION' within 20 s"
+    e2e_focus
+}
+
+# Gives the game window the keyboard focus; no window manager is needed for this.
+e2e_focus()
+{
+    local i
+    for i in $(seq 50); do
+        timeout 5 xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 || true
+        [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$WINDOW" ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "the game window $WINDOW did not take the focus"
+}
+
+# Key names are xdotool's (X keysyms): Escape, Return, space, Up, Down, Left, Right, a, s.
+e2e_keydown()
+{
+    xdotool keydown "$1" || e2e_fail "xdotool keydown $1"
+}
+
+e2e_keyup()
+{
+    xdotool keyup "$1" || e2e_fail "xdotool keyup $1"
+}
+
+# e2e_hold KEY MS: down, wait, up.
+e2e_hold()
+{
+    e2e_keydown "$1"
+    e2e_sleep_ms "$2"
+    e2e_keyup "$1"
+}
+
+# e2e_key KEY...: each key held E2E_KEY_MS, then E2E_KEY_GAP_MS of rest.
+e2e_key()
+{
+    local k
+    for k in "$@"; do
+        e2e_hold "$k" "$E2E_KEY_MS"
+        e2e_sleep_ms "$E2E_KEY_GAP_MS"
+    done
+}
+
+# e2e_shot NAME: the game window as E2E_OUT/<test>/NAME.png; prints that path.
+e2e_shot()
+{
+    local png="$E2E_DIR/$1.png" xwdf="$E2E_DIR/$1.xwd"
+    [ -n "$WINDOW" ] || e2e_fail "e2e_shot before e2e_start"
+    timeout 10 xwd -silent -id "$WINDOW" >"$xwdf" || e2e_fail "xwd of window $WINDOW failed"
+    timeout 20 "$E2E_CONVERT" "xwd:$xwdf" "png:$png" || e2e_fail "could not convert $xwdf"
+    rm -f "$xwdf"
+    echo "$png"
+}
+
+e2e_png()
+{
+    local png="$E2E_DIR/$1.png"
+    [ -f "$png" ] || e2e_fail "no screenshot named $1 (take it with e2e_shot first)"
+    echo "$png"
+}
+
+# e2e_pixel NAME X Y: "R G B" of the screenshot at window coordinates.
+e2e_pixel()
+{
+    local png
+    png=$(e2e_png "$1") || exit 1
+    "$E2E_CONVERT" "$png" -format \
+        "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]\n" \
+        info: || e2e_fail "could not read pixel $2,$3 of $png"
+}
+
+# e2e_ink NAME X Y W H: how many pixels of that region are not black.
+e2e_ink()
+{
+    local png
+    png=$(e2e_png "$1") || exit 1
+    "$E2E_CONVERT" "$png" -crop "$4x$5+$2+$3" +repage -channel RGB -separate \
+        -evaluate-sequence max -threshold 0 -format "%[fx:int(mean*w*h+0.5)]\n" info: ||
+        e2e_fail "could not count ink in $png"
+}
+
+# e2e_wait_exit SECONDS: waits for the game to end and prints its exit status.
+e2e_wait_exit()
+{
+    local limit=$(( $1 * 10 )) i
+    for i in $(seq "$limit"); do
+        if [ -s "$E2E_TMP/status" ]; then
+            cat "$E2E_TMP/status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    e2e_fail "the game did not end within $1 s"
+}
+
+# 1 while the game runs, 0 once it has ended.
+e2e_running()
+{
+    if [ -s "$E2E_TMP/status" ]; then echo 0; else echo 1; fi
+}
+
+# The game's standard error so far, byte for byte.
+e2e_stderr()
+{
+    cat "$E2E_DIR/stderr.txt"
+}
+
+# Asks the game window to close as a window manager's close button does (WM_DELETE_WINDOW),
+# which SDL reports as a quit event.
+e2e_close_window()
+{
+    local helper="${TOOLS_DIR:-}/x11_close"
+    [ -x "$helper" ] || e2e_fail "no $helper (it needs libx11-dev at build time)"
+    "$helper" "$WINDOW" || e2e_fail "could not ask window $WINDOW to close"
+}
