@@ -323,25 +323,36 @@ void init()
     message("Loading.. Done", font, 255, 255, 255);
 }
 
+// Every slot is emptied as it is freed: a pointer left behind would be freed a second time
+// by the next level change or by another init (the tests load and release many times).
+static void free_image(SDL_Surface*& slot)
+{
+    SDL_FreeSurface(slot);
+    slot = nullptr;
+}
+
 void rls()
 {
     for (int i = 0; img_str[i][0]; i++)
-        SDL_FreeSurface(gfx[i]);
+        free_image(gfx[i]);
     for (int j = 0; hstr[j][0]; j++)
-        SDL_FreeSurface(hgfx[j]);
+        free_image(hgfx[j]);
     for (int s = 0; s < EVIL_SETS && ev[s][0]; s++)
         for (int k = 0; k < EVIL_FRAMES; k++)
-            SDL_FreeSurface(evil_gfx[s * EVIL_SET_FRAMES + k]);
+            free_image(evil_gfx[s * EVIL_SET_FRAMES + k]);
     for (int j = 0; j < ITEM_IMAGES; j++)
-        SDL_FreeSurface(collect[j]);
-    SDL_FreeSurface(bg[0]);
-    SDL_FreeSurface(particles[0]);
-    SDL_FreeSurface(crest);
-    SDL_FreeSurface(logo);
+        free_image(collect[j]);
+    free_image(bg[0]);
+    free_image(particles[0]);
+    free_image(crest);
+    free_image(logo);
     SDL_FreeFont(cfont);
+    cfont = nullptr;
     SDL_FreeFont(font);
+    font = nullptr;
     if (level)
         release_level(level);
+    level = nullptr;
 }
 
 // New game and level progression ------------------------------------------------------------
