@@ -8,7 +8,7 @@ packages=(
   libsdl1.2-compat-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps imagemagick libx11-dev
 )
 
 missing=()

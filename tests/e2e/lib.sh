@@ -22,6 +22,7 @@ set -euo pipefail
 E2E_TEST=$(basename "$0" .sh)
 E2E_OUT=${E2E_OUT:-/tmp/brambledash-e2e}
 E2E_DIR="$E2E_OUT/$E2E_TEST"
+rm -rf "$E2E_DIR"
 E2E_KEY_MS=${E2E_KEY_MS:-260}
 E2E_KEY_GAP_MS=${E2E_KEY_GAP_MS:-260}
 E2E_CAPTION=' Brambledash '
@@ -56,18 +57,32 @@ e2e_sleep_ms()
     sleep "$(awk -v ms="$1" 'BEGIN { printf "%.3f", ms / 1000 }')"
 }
 
-e2e_cleanup()
+# Ends the game if it still runs (a test may start it again with other arguments).
+e2e_end_game()
 {
-    local rc=$?
-    set +e
     if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-        kill "$GAME_PID" 2>/dev/null
+        kill "$GAME_PID" 2>/dev/null || true
         for _ in 1 2 3 4 5 6 7 8 9 10; do
             kill -0 "$GAME_PID" 2>/dev/null || break
             sleep 0.1
         done
-        kill -9 "$GAME_PID" 2>/dev/null
+        kill -9 "$GAME_PID" 2>/dev/null || true
     fi
+    if [ -n "$GAME_PID" ] && [ -n "$E2E_TMP" ]; then
+        for _ in $(seq 50); do
+            [ -e "$E2E_TMP/status" ] && break
+            sleep 0.1
+        done
+    fi
+    GAME_PID=""
+    WINDOW=""
+}
+
+e2e_cleanup()
+{
+    local rc=$?
+    set +e
+    e2e_end_game
     if [ -n "$XVFB_PID" ]; then
         kill "$XVFB_PID" 2>/dev/null
         wait "$XVFB_PID" 2>/dev/null
@@ -104,22 +119,26 @@ e2e_start_xvfb()
 }
 
 # e2e_start [game args]: Xvfb, a fresh copy of the data tree, the game, its window focused.
+# Called again, it ends a game still running and starts afresh on the same display.
 e2e_start()
 {
     [ -n "${GAME_DIR:-}" ] || e2e_fail "GAME_DIR is not set (run through ctest)"
     [ -x "$GAME_DIR/brambledash" ] || e2e_fail "no game at $GAME_DIR/brambledash"
     e2e_need Xvfb xdotool xwd awk
     [ -x "$E2E_CONVERT" ] || e2e_need convert
-    rm -rf "$E2E_DIR"
+    e2e_end_game
     mkdir -p "$E2E_DIR"
-    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
     E2E_DATA="$E2E_TMP/game"
+    rm -rf "$E2E_DATA"
     mkdir -p "$E2E_DATA"
     cp -a "$GAME_DIR/." "$E2E_DATA/"
     if [ -n "${E2E_PREPARE:-}" ]; then
         (cd "$E2E_DATA" && "$E2E_PREPARE") || e2e_fail "E2E_PREPARE ($E2E_PREPARE) failed"
     fi
-    e2e_start_xvfb
+    if [ -z "$XVFB_PID" ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        e2e_start_xvfb
+    fi
 
     # A small wrapper keeps the game's exit status in a file, so e2e_wait_exit also works
     # from a command substitution, where the game is no child of the shell.
