@@ -1,0 +1,105 @@
+// lvlcheck.h: the level checker's parts: the hero's search through a level, driven by the
+// game's own tick, and the checks and reports built on it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "level.h"
+
+// One tick's input: the keys held when the tick reads them.
+enum Move {
+    MOVE_NONE,        // nothing held
+    MOVE_LEFT,        // left arrow
+    MOVE_RIGHT,       // right arrow
+    MOVE_JUMP,        // 'a'
+    MOVE_JUMP_LEFT,   // 'a' and left
+    MOVE_JUMP_RIGHT,  // 'a' and right
+    MOVE_COUNT
+};
+
+// The keys of a move, as bits.
+constexpr int KEY_LEFT = 1;
+constexpr int KEY_RIGHT = 2;
+constexpr int KEY_JUMP = 4;
+
+// What moves the hero between ticks; everything else the tick touches (frame, dir,
+// hero_ani) is animation only while no shot runs, and the search never shoots.
+struct HeroState {
+    int pos;      // view cell
+    int offset;   // map cell of the view's first cell
+    int jump;     // 0, or 2 to 8 between the ticks of a jump
+    int jump_ok;  // 1 once the hero has stood
+};
+
+// The ways a level can break the game's assumptions.
+enum Fault {
+    FAULT_OUTSIDE,    // a step would test a cell outside the map
+    FAULT_SCROLL,     // the view scrolls past the map's end
+    FAULT_WRAP,       // the hero passes through the end of a column
+    FAULT_VIEW,       // the hero leaves the view
+    FAULT_COUNT
+};
+
+// The first (shortest) way the search found to each fault.
+struct FaultSeen {
+    int seen;                 // 1 when some reachable state shows it
+    HeroState state;          // the state that shows it
+    std::vector<int> moves;   // the moves that lead there from the start
+};
+
+// Everything one search found.
+struct SearchResult {
+    HeroState start;               // the hero at rest after the load
+    int start_ok;                  // 0 when the hero never comes to rest
+    int states;                    // reachable states
+    int found;                     // 1 when the exit is reached
+    std::vector<int> path;         // shortest moves from start to the exit
+    int max_column;                // the furthest map column the hero's left cell reaches
+    FaultSeen faults[FAULT_COUNT];
+};
+
+// The keys held in move m.
+int move_keys(int m);
+// The move that holds keys (KEY_* bits).
+int keys_move(int keys);
+// A short name of move m: N, L, R, J, JL, JR.
+const char* move_name(int m);
+
+// Puts the game's globals in state s with the current level, no enemies and no bullets.
+void set_hero_state(const HeroState& s);
+// Reads the hero's state from the game's globals.
+HeroState get_hero_state();
+// Runs one game tick with keys held (KEY_* bits) and then one frame's animation step.
+void run_tick(int keys);
+// 1 when the hero's top-left cell holds the exit tile.
+int on_exit();
+// 1 when fault f shows in state s.
+int state_fault(const HeroState& s, int f);
+
+// Loads nothing: searches the current level (the global `level`) from the loaded hero.
+void search_level(SearchResult* r);
+// Replays moves from start tick by tick; the tick count at which the exit is reached, or
+// -1 when it is not within the moves and `tail` ticks more of the last move's keys.
+int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail);
+
+// The hold script ---------------------------------------------------------------------
+// A player (or xdotool) holds keys for stretches of time rather than tick by tick; the
+// script is the shortest path as such stretches, with each jump moved to the middle of
+// the ticks in which it still works and its key held a little longer than it needs.
+
+constexpr int TICK_PERIOD_MS = 80;  // the play tick as the alarm really keeps it
+
+// One stretch of held keys.
+struct Hold {
+    int keys;  // KEY_* bits
+    int ms;    // how long
+};
+
+// The keys of each tick of path, made tolerant as above.
+std::vector<int> tolerant_keys(const HeroState& start, const std::vector<int>& path);
+// Groups a tick-by-tick key list into stretches.
+std::vector<Hold> hold_script(const std::vector<int>& keys);
+// Plays the script `trials` times with the tick at other phases and each change of keys
+// early or late by up to jitter_ms; how many of those runs reach the exit.
+int jitter_runs(const HeroState& start, const std::vector<Hold>& script, int trials, int jitter_ms);

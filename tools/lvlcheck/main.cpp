@@ -1,0 +1,314 @@
+// main.cpp: lvlcheck, the level checker: loads each level file with the game's own loader,
+// searches every way the hero can move through it with the game's own tick, and fails a
+// level whose exit cannot be reached or whose map lets the hero or an enemy leave it.
+//
+//   lvlcheck [--moves FILE] [--hold FILE] [--no-enemies FILE] LEVEL.grd...
+//
+// --moves writes the shortest path one tick's input a line (N L R J JL JR); --hold writes
+// it as "MS KEY..." lines of held keys (X key names: Left Right a) for the e2e test;
+// --no-enemies writes a copy of the (last) level file without its enemies.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "lvlcheck.h"
+
+namespace {
+
+constexpr int ENEMY_TICKS = 1000;      // ticks every enemy is watched for
+constexpr int JITTER_TRIALS = 40;      // runs of the hold script
+constexpr int JITTER_MS = 30;          // how early or late each change of keys may come
+constexpr int FIGURE_ROWS = 4;         // the hero and an enemy are four cells tall
+constexpr int LOOK_LEFT = 48;          // the furthest cells an enemy's step tests
+constexpr int LOOK_RIGHT = 51;
+constexpr int LAST_TOP_ROW = COLUMN_CELLS - FIGURE_ROWS;
+constexpr int PATH_LINE = 72;          // characters of the compact path a line
+
+const char* const fault_text[FAULT_COUNT] = {
+    "a step tests cells outside the map (wall it in two columns from each end)",  // FAULT_OUTSIDE
+    "the view scrolls past the map's end (offset above 7272)",                     // FAULT_SCROLL
+    "the hero passes through the bottom or top of a column (a bottomless pit)",    // FAULT_WRAP
+    "the hero leaves the view",                                                    // FAULT_VIEW
+};
+
+struct Options {
+    const char* moves_file;
+    const char* hold_file;
+    const char* strip_file;
+    std::vector<const char*> levels;
+};
+
+int failures;
+
+void fail(const char* what)
+{
+    printf("  FAIL: %s\n", what);
+    failures++;
+}
+
+std::string compact(const std::vector<int>& moves)
+{
+    std::string out;
+    std::string line;
+    for (size_t i = 0; i < moves.size();) {
+        size_t j = i;
+        while (j < moves.size() && moves[j] == moves[i])
+            j++;
+        char run[32];
+        if (j - i > 1)
+            snprintf(run, sizeof run, "%s*%zu", move_name(moves[i]), j - i);
+        else
+            snprintf(run, sizeof run, "%s", move_name(moves[i]));
+        if (!line.empty() && line.size() + strlen(run) + 1 > PATH_LINE) {
+            out += "    " + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + std::string(run);
+        i = j;
+    }
+    if (!line.empty())
+        out += "    " + line + "\n";
+    return out;
+}
+
+int columns_used(const _Level* l)
+{
+    int last = -1;
+    for (int n = 0; n < MAP_CELLS; n++)
+        if (l->map[n].solid != 0 || l->map[n].tile == EXIT_TILE)
+            last = n / COLUMN_CELLS;
+    return last + 1;
+}
+
+int count_exits(const _Level* l)
+{
+    int exits = 0;
+    for (int n = 0; n < MAP_CELLS; n++)
+        exits += l->map[n].tile == EXIT_TILE;
+    return exits;
+}
+
+int count_enemies(const _Level* l)
+{
+    int count = 0;
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        count += l->evil_start[i] != 0;
+    return count;
+}
+
+int count_items(const _Level* l)
+{
+    int count = 0;
+    for (int i = 0; i < ITEM_SLOTS; i++)
+        count += l->items[i].type != 0;
+    return count;
+}
+
+int enemy_astray(int pos)
+{
+    return pos - LOOK_LEFT < 0 || pos + LOOK_RIGHT >= MAP_CELLS || pos % COLUMN_CELLS > LAST_TOP_ROW;
+}
+
+// Lets the enemies walk with the game's own enemy pass (never drawn, so they touch
+// nothing) and fails the level when one would leave the map or fall through a column.
+void check_enemies()
+{
+    build_evil(level);
+    init_particles(emiter);
+    hero.x = 0;
+    hero.y = 0;
+    for (int i = 0; i < EVIL_SLOTS; i++) {
+        if (evil[i].set != -1 && enemy_astray(evil[i].pos)) {
+            char text[128];
+            snprintf(text, sizeof text, "enemy %d starts where its steps leave the map (cell %d)", i,
+                     evil[i].pos);
+            fail(text);
+            evil[i].set = -1;
+        }
+    }
+    for (int t = 0; t < ENEMY_TICKS; t++) {
+        proc_particles(emiter);
+        for (int i = 0; i < EVIL_SLOTS; i++) {
+            if (evil[i].set == -1 || !enemy_astray(evil[i].pos))
+                continue;
+            char text[160];
+            snprintf(text, sizeof text,
+                     "enemy %d (from cell %d) wanders off after %d ticks: give it a floor between walls",
+                     i, level->evil_start[i], t + 1);
+            fail(text);
+            evil[i].set = -1;
+        }
+    }
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        evil[i].set = -1;
+}
+
+void write_moves(const char* file, const std::vector<int>& path)
+{
+    FILE* f = fopen(file, "w");
+    if (!f) {
+        fail("cannot write the moves file");
+        return;
+    }
+    for (int m : path)
+        fprintf(f, "%s\n", move_name(m));
+    fclose(f);
+}
+
+void write_hold(const char* file, const std::vector<Hold>& script)
+{
+    FILE* f = fopen(file, "w");
+    if (!f) {
+        fail("cannot write the hold script");
+        return;
+    }
+    for (const Hold& h : script) {
+        fprintf(f, "%d", h.ms);
+        if (h.keys & KEY_LEFT)
+            fprintf(f, " Left");
+        if (h.keys & KEY_RIGHT)
+            fprintf(f, " Right");
+        if (h.keys & KEY_JUMP)
+            fprintf(f, " a");
+        fprintf(f, "\n");
+    }
+    fclose(f);
+}
+
+// A copy of the level file with every enemy start cleared, byte for byte otherwise.
+void write_without_enemies(const char* from, const char* to)
+{
+    static unsigned char bytes[LEVEL_BYTES];
+    memset(bytes, 0, sizeof bytes);
+    FILE* f = fopen(from, "rb");
+    size_t got = f ? fread(bytes, 1, sizeof bytes, f) : 0;
+    if (f)
+        fclose(f);
+    memset(bytes + offsetof(_Level, evil_start), 0, sizeof(int32_t) * EVIL_SLOTS);
+    FILE* out = fopen(to, "wb");
+    if (!out || fwrite(bytes, 1, got, out) != got)
+        fail("cannot write the copy without enemies");
+    if (out)
+        fclose(out);
+}
+
+void report_faults(const SearchResult& r)
+{
+    for (int f = 0; f < FAULT_COUNT; f++) {
+        if (!r.faults[f].seen)
+            continue;
+        fail(fault_text[f]);
+        const HeroState& s = r.faults[f].state;
+        int h = s.offset + s.pos;
+        printf("    at hero cell %d (column %d, row %d), offset %d, after %zu ticks:\n", h,
+               h / COLUMN_CELLS, ((h % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS, s.offset,
+               r.faults[f].moves.size());
+        printf("%s", compact(r.faults[f].moves).c_str());
+    }
+}
+
+void check_shape(const _Level* l)
+{
+    if (level_name(l)[0] == 0)
+        fail("the level has no title");
+    if (l->hero_start < 0 || l->hero_start >= VIEW_CELLS)
+        fail("the hero starts outside the first view");
+    if (count_exits(l) == 0)
+        fail("the level has no exit tile");
+    for (int i = 0; i < ITEM_SLOTS; i++)
+        if (l->items[i].type != 0 && (l->items[i].pos < 0 || l->items[i].pos >= MAP_CELLS))
+            fail("an item lies outside the map");
+}
+
+void report_path(const SearchResult& r, const Options& o)
+{
+    printf("  exit: reached in %zu ticks (%.1f s)\n", r.path.size(),
+           r.path.size() * TICK_PERIOD_MS / 1000.0);
+    printf("  path:\n%s", compact(r.path).c_str());
+    std::vector<int> keys = tolerant_keys(r.start, r.path);
+    std::vector<Hold> script = hold_script(keys);
+    int good = jitter_runs(r.start, script, JITTER_TRIALS, JITTER_MS);
+    printf("  hold script: %zu stretches, reaches the exit in %d of %d runs with keys up to %d ms off\n",
+           script.size(), good, JITTER_TRIALS, JITTER_MS);
+    if (o.moves_file)
+        write_moves(o.moves_file, r.path);
+    if (o.hold_file)
+        write_hold(o.hold_file, script);
+}
+
+void check_level(const char* file, const Options& o)
+{
+    printf("%s\n", file);
+    int before = failures;
+    _Level* l = load_level(file);
+    if (!l) {
+        fail("cannot open the level file");
+        return;
+    }
+    level = l;
+    printf("  title: \"%s\"\n", level_name(l));
+    printf("  size: %d columns used; hero starts at cell %d; %d enemies, %d items\n", columns_used(l),
+           l->hero_start, count_enemies(l), count_items(l));
+    check_shape(l);
+    check_enemies();
+    int items = count_items(l);
+    SearchResult r;
+    search_level(&r);
+    printf("  search: %d hero states reachable, furthest column %d, %d of %d items within reach\n",
+           r.states, r.max_column, items - count_items(l), items);
+    if (!r.start_ok)
+        fail("the hero never comes to rest at the start");
+    report_faults(r);
+    if (r.found)
+        report_path(r, o);
+    else
+        fail("the exit cannot be reached");
+    if (o.strip_file)
+        write_without_enemies(file, o.strip_file);
+    level = nullptr;
+    release_level(l);
+    printf("  %s\n", failures == before ? "ok" : "FAILED");
+}
+
+int parse_args(int argc, char** argv, Options* o)
+{
+    *o = Options{nullptr, nullptr, nullptr, {}};
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        const char** want = nullptr;
+        if (!strcmp(a, "--moves"))
+            want = &o->moves_file;
+        else if (!strcmp(a, "--hold"))
+            want = &o->hold_file;
+        else if (!strcmp(a, "--no-enemies"))
+            want = &o->strip_file;
+        if (want) {
+            if (i + 1 >= argc)
+                return 0;
+            *want = argv[++i];
+        } else if (a[0] == '-') {
+            return 0;
+        } else {
+            o->levels.push_back(a);
+        }
+    }
+    return !o->levels.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parse_args(argc, argv, &o)) {
+        fprintf(stderr, "usage: lvlcheck [--moves FILE] [--hold FILE] [--no-enemies FILE] LEVEL.grd...\n");
+        return 2;
+    }
+    for (const char* file : o.levels)
+        check_level(file, o);
+    return failures ? 1 : 0;
+}

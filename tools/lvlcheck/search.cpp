@@ -1,0 +1,288 @@
+// search.cpp: the hero's breadth-first search through a level. Every step is a real game
+// tick (proccess_game with the keys written into SDL's key state array, then one frame's
+// logic), so the search cannot drift from the game's own movement rules.
+#include "lvlcheck.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "game.h"
+
+namespace {
+
+constexpr Uint32 TICK_MS = 75;           // the play tick's period, handed to the callback
+constexpr int JUMP_STATES = 9;           // jump holds 0 to 8
+constexpr int OFFSET_STEPS = MAP_CELLS / COLUMN_CELLS + 2;  // offsets the index can hold
+constexpr int STATE_SLOTS = OFFSET_STEPS * VIEW_CELLS * JUMP_STATES * 2;
+constexpr int SETTLE_TICKS = 200;        // idle ticks the hero gets to come to rest
+constexpr int LOOK_LEFT = 48;            // the furthest cell a step tests to the left
+constexpr int LOOK_RIGHT = 51;           // and to the right
+constexpr int LAST_TOP_ROW = COLUMN_CELLS - 4;  // the hero's top row while it lies in one column
+
+// Search order for moves that reach a state in the same number of ticks: right first, so
+// the path found walks right in long runs where it can.
+const int search_order[MOVE_COUNT] = {
+    MOVE_RIGHT,       // the usual way on
+    MOVE_JUMP_RIGHT,  // a running jump
+    MOVE_NONE,        // waiting (a fall, a jump's rise)
+    MOVE_JUMP,        // a standing jump
+    MOVE_LEFT,        // back
+    MOVE_JUMP_LEFT,   // a running jump back
+};
+
+const int keys_of_move[MOVE_COUNT] = {
+    0,                    // MOVE_NONE
+    KEY_LEFT,             // MOVE_LEFT
+    KEY_RIGHT,            // MOVE_RIGHT
+    KEY_JUMP,             // MOVE_JUMP
+    KEY_JUMP | KEY_LEFT,  // MOVE_JUMP_LEFT
+    KEY_JUMP | KEY_RIGHT, // MOVE_JUMP_RIGHT
+};
+
+const char* const move_names[MOVE_COUNT] = {
+    "N",   // MOVE_NONE
+    "L",   // MOVE_LEFT
+    "R",   // MOVE_RIGHT
+    "J",   // MOVE_JUMP
+    "JL",  // MOVE_JUMP_LEFT
+    "JR",  // MOVE_JUMP_RIGHT
+};
+
+int state_index(const HeroState& s)
+{
+    if (s.pos < 0 || s.pos >= VIEW_CELLS || s.offset < 0 || s.offset % COLUMN_CELLS != 0)
+        return -1;
+    int step = s.offset / COLUMN_CELLS;
+    if (step >= OFFSET_STEPS || s.jump < 0 || s.jump >= JUMP_STATES)
+        return -1;
+    return ((step * VIEW_CELLS + s.pos) * JUMP_STATES + s.jump) * 2 + (s.jump_ok != 0);
+}
+
+HeroState state_at(int index)
+{
+    HeroState s;
+    s.jump_ok = index % 2;
+    index /= 2;
+    s.jump = index % JUMP_STATES;
+    index /= JUMP_STATES;
+    s.pos = index % VIEW_CELLS;
+    s.offset = index / VIEW_CELLS * COLUMN_CELLS;
+    return s;
+}
+
+int same_state(const HeroState& a, const HeroState& b)
+{
+    return a.pos == b.pos && a.offset == b.offset && a.jump == b.jump && a.jump_ok == b.jump_ok;
+}
+
+// Records the faults s shows; 1 when it shows any, so the search goes no further from it.
+int note_faults(SearchResult* r, const HeroState& s, const std::vector<int>& moves)
+{
+    int any = 0;
+    for (int f = 0; f < FAULT_COUNT; f++) {
+        if (!state_fault(s, f))
+            continue;
+        any = 1;
+        if (!r->faults[f].seen) {
+            r->faults[f].seen = 1;
+            r->faults[f].state = s;
+            r->faults[f].moves = moves;
+        }
+    }
+    return any;
+}
+
+std::vector<int> moves_to(const std::vector<int>& parent, const std::vector<unsigned char>& via,
+                          int index)
+{
+    std::vector<int> moves;
+    while (parent[index] != index) {
+        moves.push_back(via[index]);
+        index = parent[index];
+    }
+    return std::vector<int>(moves.rbegin(), moves.rend());
+}
+
+// Idle ticks from the load until the hero's state repeats: the intro screen already runs
+// the tick, so by the time the player can press a key the hero has landed.
+void settle_start(SearchResult* r)
+{
+    HeroState s = get_hero_state();
+    s.jump = 0;
+    s.jump_ok = 0;
+    std::vector<int> none;
+    r->start_ok = 0;
+    for (int t = 0; t < SETTLE_TICKS; t++) {
+        if (note_faults(r, s, none))
+            break;
+        set_hero_state(s);
+        run_tick(0);
+        HeroState next = get_hero_state();
+        if (same_state(next, s)) {
+            r->start_ok = 1;
+            break;
+        }
+        s = next;
+    }
+    r->start = s;
+}
+
+}  // namespace
+
+int move_keys(int m)
+{
+    return keys_of_move[m];
+}
+
+int keys_move(int keys)
+{
+    for (int m = 0; m < MOVE_COUNT; m++)
+        if (keys_of_move[m] == keys)
+            return m;
+    return MOVE_NONE;
+}
+
+const char* move_name(int m)
+{
+    return move_names[m];
+}
+
+void set_hero_state(const HeroState& s)
+{
+    hero.pos = s.pos;
+    offset = s.offset;
+    jump = s.jump;
+    jump_ok = s.jump_ok;
+    shoot_ani = 0;
+    hero_ani = 0;
+    hero.frame = 0;
+    // Never drawn, so neither the hero nor an enemy takes part in a contact test.
+    hero.x = 0;
+    hero.y = 0;
+}
+
+HeroState get_hero_state()
+{
+    HeroState s;
+    s.pos = hero.pos;
+    s.offset = offset;
+    s.jump = jump;
+    s.jump_ok = jump_ok;
+    return s;
+}
+
+void run_tick(int keys)
+{
+    Uint8* held = SDL_GetKeyState(nullptr);
+    held[SDLK_LEFT] = (keys & KEY_LEFT) != 0;
+    held[SDLK_RIGHT] = (keys & KEY_RIGHT) != 0;
+    held[SDLK_a] = (keys & KEY_JUMP) != 0;
+    held[SDLK_s] = 0;
+    proccess_game(TICK_MS);
+    logic();
+}
+
+int on_exit()
+{
+    return cell_tile(level, offset + hero.pos) == EXIT_TILE;
+}
+
+int state_fault(const HeroState& s, int f)
+{
+    int h = s.offset + s.pos;
+    switch (f) {
+    case FAULT_OUTSIDE:
+        return h - LOOK_LEFT < 0 || h + LOOK_RIGHT >= MAP_CELLS;
+    case FAULT_SCROLL:
+        return s.offset > MAX_OFFSET;
+    case FAULT_WRAP:
+        return h >= 0 && h % COLUMN_CELLS > LAST_TOP_ROW;
+    case FAULT_VIEW:
+        return s.pos < 0 || s.pos >= VIEW_CELLS;
+    default:
+        return 0;
+    }
+}
+
+void search_level(SearchResult* r)
+{
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        evil[i].set = -1;
+    init_particles(emiter);
+    for (int f = 0; f < FAULT_COUNT; f++)
+        r->faults[f] = FaultSeen{0, HeroState{0, 0, 0, 0}, {}};
+    r->found = 0;
+    r->path.clear();
+    r->states = 0;
+    settle_start(r);
+    r->max_column = (r->start.offset + r->start.pos) / COLUMN_CELLS;
+    int first = state_index(r->start);
+    if (first < 0)
+        return;
+
+    std::vector<int> parent(STATE_SLOTS, -1);
+    std::vector<unsigned char> via(STATE_SLOTS, 0);
+    std::vector<int> queue;
+    queue.reserve(1 << 16);
+    parent[first] = first;
+    queue.push_back(first);
+    for (size_t head = 0; head < queue.size(); head++) {
+        int at = queue[head];
+        HeroState s = state_at(at);
+        r->states++;
+        int column = (s.offset + s.pos) / COLUMN_CELLS;
+        if (column > r->max_column)
+            r->max_column = column;
+        for (int k = 0; k < MOVE_COUNT; k++) {
+            int m = search_order[k];
+            set_hero_state(s);
+            run_tick(move_keys(m));
+            HeroState next = get_hero_state();
+            int exit_here = on_exit();
+            int index = state_index(next);
+            if (index >= 0 && parent[index] >= 0)
+                continue;
+            std::vector<int> moves;
+            if (index < 0 || exit_here || state_fault(next, FAULT_OUTSIDE) ||
+                state_fault(next, FAULT_SCROLL) || state_fault(next, FAULT_WRAP)) {
+                moves = moves_to(parent, via, at);
+                moves.push_back(m);
+            }
+            if (index < 0) {
+                note_faults(r, next, moves);
+                continue;
+            }
+            parent[index] = at;
+            via[index] = static_cast<unsigned char>(m);
+            // The level ends on the exit, so nothing goes on from there.
+            if (exit_here) {
+                if (!r->found) {
+                    r->found = 1;
+                    r->path = moves;
+                }
+                continue;
+            }
+            if (note_faults(r, next, moves))
+                continue;
+            queue.push_back(index);
+        }
+    }
+}
+
+int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail)
+{
+    set_hero_state(start);
+    int total = static_cast<int>(keys.size()) + tail;
+    for (int t = 0; t < total; t++) {
+        int k = keys.empty() ? 0 : keys[t < static_cast<int>(keys.size()) ? t : keys.size() - 1];
+        // The state carries over from tick to tick: only the keys change here.
+        HeroState s = get_hero_state();
+        if (state_index(s) < 0 || state_fault(s, FAULT_OUTSIDE))
+            return -1;
+        run_tick(k);
+        if (on_exit())
+            return t + 1;
+    }
+    return -1;
+}
