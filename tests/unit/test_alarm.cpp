@@ -29,6 +29,13 @@ Uint32 cb_rearm(Uint32 interval)
     return interval;  // ignored: the alarm armed here stands
 }
 
+Uint32 cb_disarm(Uint32 interval)
+{
+    calls_a++;
+    set_alarm(0, nullptr);
+    return interval;  // ignored: the stop armed here stands
+}
+
 Uint32 cb_stop(Uint32)
 {
     calls_a++;
@@ -133,6 +140,18 @@ TEST_F(Alarm, AnAlarmArmedInsideACallbackStands)
     EXPECT_EQ(alarm_period(), 80u);
     run_alarm();
     EXPECT_EQ(calls_b, 0) << "the new alarm is not due yet";
+}
+
+TEST_F(Alarm, AStopInsideACallbackStandsWhateverItReturns)
+{
+    set_alarm(225, cb_disarm);
+    fire_alarm();
+    run_alarm();
+    EXPECT_EQ(calls_a, 1);
+    EXPECT_EQ(alarm_callback(), nullptr);
+    fire_alarm();
+    run_alarm();
+    EXPECT_EQ(calls_a, 1);
 }
 
 TEST_F(Alarm, SDLTimerThreadMarksTheAlarmDue)
