@@ -102,8 +102,9 @@ TEST(Pixel, GetpixelReadsValueAndColourAtEveryDepth)
         EXPECT_EQ(c.r, r) << bpp;
         EXPECT_EQ(c.g, g) << bpp;
         EXPECT_EQ(c.b, b) << bpp;
-        if (bpp != 16)
+        if (bpp != 16) {
             EXPECT_EQ(c.r, 0xF8) << bpp;
+        }
         unlock(s);
         SDL_FreeSurface(s);
     }
