@@ -1,0 +1,371 @@
+// The level record and the map: loading level files, the enemy table, the map's bounds,
+// and the shipped levels being playable by the hero's movement rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "level.h"
+
+namespace {
+
+constexpr int FILE_MAP = 460;
+
+std::string tmp_path(const char* name)
+{
+    return std::string(BD_TMP) + "/level_" + name;
+}
+
+void write_bytes(const std::string& path, const void* data, size_t n)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (n) {
+        ASSERT_EQ(fwrite(data, 1, n, f), n);
+    }
+    fclose(f);
+}
+
+// A level record in zeroed memory, kept apart from the game's own `level`.
+std::vector<_Level> blank_level()
+{
+    std::vector<_Level> v(1);
+    memset(&v[0], 0, sizeof(_Level));
+    return v;
+}
+
+void dirty_world()
+{
+    hero = {77, 123, 456, 7, 0};
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        evil[i] = {i + 1000, 11, 22, 3, 1, 2, 1, nullptr};
+}
+
+struct Level : ::testing::Test {
+    void SetUp() override { dirty_world(); }
+};
+
+TEST_F(Level, EmptyFileIsAnAllZeroLevel)
+{
+    std::string path = tmp_path("empty.grd");
+    write_bytes(path, "", 0);
+    _Level* l = load_level(path.c_str());
+    ASSERT_NE(l, nullptr);
+    EXPECT_STREQ(level_name(l), "");
+    EXPECT_EQ(hero.pos, 0);
+    EXPECT_EQ(hero.dir, 1);
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        EXPECT_EQ(evil[i].set, -1) << "slot " << i;
+    for (int i = 0; i < ITEM_SLOTS; i++)
+        EXPECT_EQ(l->items[i].type, 0);
+    for (int n = 0; n < MAP_CELLS; n++) {
+        ASSERT_EQ(cell_tile(l, n), 0) << "cell " << n;
+        ASSERT_EQ(cell_blocks(l, n), 0) << "cell " << n;
+    }
+    release_level(l);
+}
+
+TEST_F(Level, LongerFileLoadsAsItsFirstBytes)
+{
+    std::vector<unsigned char> bytes(LEVEL_BYTES + 4096);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    std::string path = tmp_path("long.grd");
+    write_bytes(path, bytes.data(), bytes.size());
+    _Level* l = load_level(path.c_str());
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(memcmp(l, bytes.data(), LEVEL_BYTES), 0);
+    release_level(l);
+}
+
+TEST_F(Level, ShortFileLeavesTheRestZero)
+{
+    // The title, enemy starts, hero start and ten cells of 0x5a, then three bytes of the next.
+    std::vector<unsigned char> bytes(FILE_MAP + 8 * 10 + 3, 0x5a);
+    std::string path = tmp_path("short.grd");
+    write_bytes(path, bytes.data(), bytes.size());
+    _Level* l = load_level(path.c_str());
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->hero_start, 0x5a5a5a5a);
+    EXPECT_EQ(cell_tile(l, 9), 0x5a5a5a5a);
+    EXPECT_EQ(l->map[10].tile, 0x5a5a5a);  // three bytes read, the fourth zero
+    EXPECT_EQ(cell_blocks(l, 10), 0);
+    EXPECT_EQ(cell_tile(l, 11), 0);
+    EXPECT_EQ(l->items[ITEM_SLOTS - 1].type, 0);
+    release_level(l);
+}
+
+TEST_F(Level, EnemyTableIsRebuiltFromTheStarts)
+{
+    std::vector<_Level> v = blank_level();
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        v[0].evil_start[i] = (i % 5 == 2) ? 0 : 100 + 24 * i;
+    std::string path = tmp_path("enemies.grd");
+    write_bytes(path, &v[0], sizeof(_Level));
+    _Level* l = load_level(path.c_str());
+    ASSERT_NE(l, nullptr);
+    for (int i = 0; i < EVIL_SLOTS; i++) {
+        const _Evil& e = evil[i];
+        if (i % 5 == 2) {
+            EXPECT_EQ(e.set, -1) << "slot " << i;
+            EXPECT_EQ(e.pos, 0);
+            EXPECT_EQ(e.dead, 0);
+            continue;
+        }
+        EXPECT_EQ(e.pos, 100 + 24 * i) << "slot " << i;
+        EXPECT_EQ(e.set, 0);
+        EXPECT_EQ(e.dir, 0);
+        EXPECT_EQ(e.frame, 0);
+        EXPECT_EQ(e.dead, 0);
+        EXPECT_EQ(e.x, 0);
+        EXPECT_EQ(e.y, 0);
+        EXPECT_EQ(e.frames, &evil_gfx[0]);
+    }
+    release_level(l);
+}
+
+TEST_F(Level, AllFiftyEnemiesLive)
+{
+    std::vector<_Level> v = blank_level();
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        v[0].evil_start[i] = i - 60;  // any non-zero cell, even one off the map
+    std::string path = tmp_path("fifty.grd");
+    write_bytes(path, &v[0], sizeof(_Level));
+    _Level* l = load_level(path.c_str());
+    ASSERT_NE(l, nullptr);
+    for (int i = 0; i < EVIL_SLOTS; i++) {
+        EXPECT_EQ(evil[i].pos, i - 60);
+        EXPECT_EQ(evil[i].set, 0);
+        EXPECT_EQ(evil[i].dead, 0);
+        EXPECT_EQ(evil[i].x, 0);
+    }
+    release_level(l);
+}
+
+TEST_F(Level, LoadSetsUpTheHeroButNotItsDrawnCorner)
+{
+    std::vector<_Level> v = blank_level();
+    v[0].hero_start = 316;
+    std::string path = tmp_path("hero.grd");
+    write_bytes(path, &v[0], sizeof(_Level));
+    _Level* l = load_level(path.c_str());
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(hero.pos, 316);
+    EXPECT_EQ(hero.frame, 0);
+    EXPECT_EQ(hero.dir, 1);
+    EXPECT_EQ(hero.x, 123);
+    EXPECT_EQ(hero.y, 456);
+    release_level(l);
+}
+
+TEST_F(Level, MissingFileChangesNothing)
+{
+    _Hero before_hero = hero;
+    std::vector<_Evil> before(evil, evil + EVIL_SLOTS);
+    EXPECT_EQ(load_level(tmp_path("no_such_dir/none.grd").c_str()), nullptr);
+    EXPECT_EQ(memcmp(&hero, &before_hero, sizeof hero), 0);
+    EXPECT_EQ(memcmp(evil, before.data(), sizeof evil), 0);
+    release_level(nullptr);  // ignored
+}
+
+TEST_F(Level, SolidByteAloneDecidesBlocking)
+{
+    std::vector<_Level> v = blank_level();
+    _Level* l = &v[0];
+    l->map[30].solid = 1;
+    l->map[31].solid = 255;
+    l->map[32] = {EXIT_TILE, 0, {0xff, 0xff, 0xff}};  // reserved bytes set, still passable
+    l->map[33] = {4, 0x80, {0, 0, 0}};
+    EXPECT_EQ(cell_blocks(l, 30), 1);
+    EXPECT_EQ(cell_blocks(l, 31), 1);
+    EXPECT_EQ(cell_blocks(l, 32), 0);
+    EXPECT_EQ(cell_tile(l, 32), EXIT_TILE);
+    EXPECT_EQ(cell_blocks(l, 33), 1);
+    EXPECT_EQ(cell_tile(l, 33), 4);
+}
+
+TEST_F(Level, CellsOutsideTheMapBlockAndHaveNoTile)
+{
+    std::vector<_Level> v = blank_level();
+    _Level* l = &v[0];
+    l->map[0] = {5, 0, {0, 0, 0}};
+    l->map[MAP_CELLS - 1] = {9, 0, {0, 0, 0}};
+    struct Case {
+        int n;
+        int blocks;
+        int tile;
+    } cases[] = {
+        {INT_MIN, 1, NO_TILE},        // far left
+        {-1, 1, NO_TILE},             // just before the map
+        {0, 0, 5},                    // first cell
+        {MAP_CELLS - 1, 0, 9},        // last cell
+        {MAP_CELLS, 1, NO_TILE},      // just past the map
+        {INT_MAX, 1, NO_TILE},        // far right
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cell_blocks(l, c.n), c.blocks) << "cell " << c.n;
+        EXPECT_EQ(cell_tile(l, c.n), c.tile) << "cell " << c.n;
+        EXPECT_EQ(cell_blocks(nullptr, c.n), 1) << "no level, cell " << c.n;
+        EXPECT_EQ(cell_tile(nullptr, c.n), NO_TILE) << "no level, cell " << c.n;
+    }
+}
+
+TEST_F(Level, NameWithoutEndShowsAllItsBytes)
+{
+    std::vector<_Level> v = blank_level();
+    memset(v[0].name, 'A', LEVEL_NAME);
+    EXPECT_EQ(strlen(level_name(&v[0])), static_cast<size_t>(LEVEL_NAME));
+    strcpy(v[0].name, "Bramble Meadow");
+    EXPECT_STREQ(level_name(&v[0]), "Bramble Meadow");
+    EXPECT_STREQ(level_name(nullptr), "");
+}
+
+// The shipped levels ----------------------------------------------------------------------
+
+// Where the hero's top-left cell can get to under the movement rules: each tick an
+// optional jump start, a step left or right when its five cells are free, then a fall,
+// stand or rise. A state is the cell H with the jump counter and the jump_ok flag.
+constexpr int JUMP_TICKS = 8;
+constexpr int JUMP_STATES = JUMP_TICKS + 2;
+constexpr int LAST_STANDING_ROW = COLUMN_CELLS - 4;  // the figure whole in its column
+constexpr int MAX_HERO_COLUMN = MAX_OFFSET / COLUMN_CELLS + VIEW_COLUMNS / 2;  // 318
+const int left_cells[] = {-24, -23, -22, -21, -48};
+const int right_cells[] = {27, 51, 50, 49, 48};
+
+bool all_free(const _Level* l, int h, const int* d)
+{
+    for (int i = 0; i < 5; i++)
+        if (cell_blocks(l, h + d[i]))
+            return false;
+    return true;
+}
+
+struct Reach {
+    std::vector<char> cell;  // 1 where H can be
+    bool exit;
+    bool fell_through;       // the figure wrapped past a column's bottom
+    int max_column;
+};
+
+Reach explore(const _Level* l)
+{
+    Reach r = {std::vector<char>(MAP_CELLS, 0), false, false, 0};
+    std::vector<char> seen(MAP_CELLS * JUMP_STATES * 2, 0);
+    std::vector<int> todo;
+    auto push = [&](int h, int j, int ok) {
+        int s = (h * JUMP_STATES + j) * 2 + ok;
+        if (!seen[s]) {
+            seen[s] = 1;
+            todo.push_back(s);
+        }
+    };
+    push(l->hero_start, 0, 0);
+    while (!todo.empty()) {
+        int s = todo.back();
+        todo.pop_back();
+        int h0 = s / 2 / JUMP_STATES, j0 = s / 2 % JUMP_STATES, ok0 = s % 2;
+        r.cell[h0] = 1;
+        r.max_column = std::max(r.max_column, h0 / COLUMN_CELLS);
+        r.fell_through = r.fell_through || h0 % COLUMN_CELLS > LAST_STANDING_ROW;
+        if (cell_tile(l, h0) == EXIT_TILE)
+            r.exit = true;
+        for (int step = -1; step <= 1; step++)
+            for (int key = 0; key <= 1; key++) {
+                int h = h0, j = j0, ok = ok0;
+                if (key && ok && j == 0)
+                    j = 1;
+                if (step < 0 && all_free(l, h, left_cells))
+                    h -= COLUMN_CELLS;
+                if (step > 0 && all_free(l, h, right_cells))
+                    h += COLUMN_CELLS;
+                if (j == 0) {
+                    if (!cell_blocks(l, h + 4) && !cell_blocks(l, h + 28))
+                        h += 1;
+                    else
+                        ok = 1;
+                } else {
+                    j++;
+                    if (!cell_blocks(l, h - 1))
+                        h -= 1;
+                    if (j > JUMP_TICKS) {
+                        j = 0;
+                        ok = 0;
+                    }
+                }
+                if (h < 0 || h >= MAP_CELLS) {
+                    r.fell_through = true;
+                    continue;
+                }
+                push(h, j, ok);
+            }
+    }
+    return r;
+}
+
+bool item_in_reach(const Reach& r, int pos)
+{
+    for (int d = -27; d <= 27; d++) {
+        int a = d < 0 ? -d : d;
+        bool reach = a <= 3 || (d >= 24 && d <= 27) || (d <= -24 && d >= -27);
+        int h = pos - d;
+        if (reach && h >= 0 && h < MAP_CELLS && r.cell[h])
+            return true;
+    }
+    return false;
+}
+
+class ShippedLevel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedLevel, IsPlayable)
+{
+    std::string path = std::string(BD_GAME_DIR) + "/" + GetParam();
+    _Level* l = load_level(path.c_str());
+    ASSERT_NE(l, nullptr) << path;
+    EXPECT_STRNE(level_name(l), "");
+    ASSERT_GE(l->hero_start, 0);
+    ASSERT_LT(l->hero_start, VIEW_CELLS);
+    for (int r = 0; r < COLUMN_CELLS; r++)
+        EXPECT_EQ(cell_blocks(l, r), 1) << "left wall, row " << r;
+
+    Reach reach = explore(l);
+    EXPECT_TRUE(reach.exit) << "the exit cannot be reached";
+    EXPECT_FALSE(reach.fell_through) << "somewhere the hero falls out of its column";
+    EXPECT_LE(reach.max_column, MAX_HERO_COLUMN) << "the view would scroll past the map's end";
+
+    int enemies = 0;
+    for (int i = 0; i < EVIL_SLOTS; i++) {
+        if (!l->evil_start[i])
+            continue;
+        enemies++;
+        int e = l->evil_start[i];
+        while (!cell_blocks(l, e + 4) && e % COLUMN_CELLS < LAST_STANDING_ROW)
+            e++;  // where it lands
+        EXPECT_TRUE(cell_blocks(l, e + 4)) << "enemy " << i << " has no ground";
+    }
+    EXPECT_GE(enemies, 2);
+    int items = 0;
+    for (int i = 0; i < ITEM_SLOTS; i++) {
+        if (!l->items[i].type)
+            continue;
+        items++;
+        EXPECT_TRUE(item_in_reach(reach, l->items[i].pos)) << "item " << i << " out of reach";
+    }
+    EXPECT_GE(items, 2);
+    release_level(l);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ShippedLevel,
+    ::testing::Values("level/level1.grd", "level/level2.grd", "level/level3.grd",
+                      "level/level4.grd", "level/level5.grd", "level/level6.grd",
+                      "level/level7.grd", "level/level8.grd",
+                      "Tarnwick/level/level1.grd", "Tarnwick/level/level2.grd",
+                      "Tarnwick/level/level3.grd", "Tarnwick/level/level4.grd",
+                      "Tarnwick/level/level5.grd", "Tarnwick/level/level6.grd",
+                      "Tarnwick/level/level7.grd", "Tarnwick/level/level8.grd"));
+
+}  // namespace
