@@ -38,6 +38,7 @@ enum Fault {
     FAULT_SCROLL,     // the view scrolls past the map's end
     FAULT_WRAP,       // the hero passes through the end of a column
     FAULT_VIEW,       // the hero leaves the view
+    FAULT_TRAP,       // the hero gets where the exit cannot be reached any more
     FAULT_COUNT
 };
 

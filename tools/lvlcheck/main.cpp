@@ -33,6 +33,7 @@ const char* const fault_text[FAULT_COUNT] = {
     "the view scrolls past the map's end (offset above 7272)",                     // FAULT_SCROLL
     "the hero passes through the bottom or top of a column (a bottomless pit)",    // FAULT_WRAP
     "the hero leaves the view",                                                    // FAULT_VIEW
+    "the hero can get stuck where the exit is out of reach (a trap)",              // FAULT_TRAP
 };
 
 struct Options {

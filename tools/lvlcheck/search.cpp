@@ -19,6 +19,7 @@ constexpr int SETTLE_TICKS = 200;        // idle ticks the hero gets to come to 
 constexpr int LOOK_LEFT = 48;            // the furthest cell a step tests to the left
 constexpr int LOOK_RIGHT = 51;           // and to the right
 constexpr int LAST_TOP_ROW = COLUMN_CELLS - 4;  // the hero's top row while it lies in one column
+constexpr int LEADS_OUT = -2;            // a move that reaches the exit
 
 // Search order for moves that reach a state in the same number of ticks: right first, so
 // the path found walks right in long runs where it can.
@@ -128,6 +129,53 @@ void settle_start(SearchResult* r)
     r->start = s;
 }
 
+// Marks every queued state from which some moves lead to the exit, working back from the
+// exit; the first (nearest) state left unmarked is a trap.
+void find_traps(SearchResult* r, const std::vector<int>& queue, const std::vector<int>& next_of,
+                const std::vector<int>& parent, const std::vector<unsigned char>& via)
+{
+    size_t count = queue.size();
+    std::vector<int> into_start(count + 1, 0);
+    for (size_t i = 0; i < count * MOVE_COUNT; i++)
+        if (next_of[i] >= 0)
+            into_start[next_of[i] + 1]++;
+    for (size_t i = 0; i < count; i++)
+        into_start[i + 1] += into_start[i];
+    std::vector<int> into(into_start[count]);
+    std::vector<int> fill(into_start.begin(), into_start.end() - 1);
+    std::vector<char> good(count, 0);
+    std::vector<int> work;
+    for (size_t i = 0; i < count * MOVE_COUNT; i++) {
+        int from = static_cast<int>(i / MOVE_COUNT);
+        if (next_of[i] >= 0)
+            into[fill[next_of[i]]++] = from;
+        else if (next_of[i] == LEADS_OUT && !good[from]) {
+            good[from] = 1;
+            work.push_back(from);
+        }
+    }
+    while (!work.empty()) {
+        int at = work.back();
+        work.pop_back();
+        for (int j = into_start[at]; j < into_start[at + 1]; j++) {
+            if (!good[into[j]]) {
+                good[into[j]] = 1;
+                work.push_back(into[j]);
+            }
+        }
+    }
+    if (!r->found)
+        return;
+    for (size_t i = 0; i < count; i++) {
+        if (good[i])
+            continue;
+        r->faults[FAULT_TRAP].seen = 1;
+        r->faults[FAULT_TRAP].state = state_at(queue[i]);
+        r->faults[FAULT_TRAP].moves = moves_to(parent, via, queue[i]);
+        return;
+    }
+}
+
 }  // namespace
 
 int move_keys(int m)
@@ -225,10 +273,17 @@ void search_level(SearchResult* r)
     std::vector<unsigned char> via(STATE_SLOTS, 0);
     std::vector<int> queue;
     queue.reserve(1 << 16);
+    // The moves out of each queued state, by queue position: another queued state, or
+    // LEADS_OUT for the exit, or -1 for a state that goes nowhere the search follows.
+    std::vector<int> next_of;
+    next_of.reserve(MOVE_COUNT << 16);
+    std::vector<int> queued(STATE_SLOTS, -1);
     parent[first] = first;
+    queued[first] = 0;
     queue.push_back(first);
     for (size_t head = 0; head < queue.size(); head++) {
         int at = queue[head];
+        next_of.resize((head + 1) * MOVE_COUNT, -1);
         HeroState s = state_at(at);
         r->states++;
         int column = (s.offset + s.pos) / COLUMN_CELLS;
@@ -241,6 +296,10 @@ void search_level(SearchResult* r)
             HeroState next = get_hero_state();
             int exit_here = on_exit();
             int index = state_index(next);
+            if (exit_here)
+                next_of[head * MOVE_COUNT + k] = LEADS_OUT;
+            else if (index >= 0 && queued[index] >= 0)
+                next_of[head * MOVE_COUNT + k] = queued[index];
             if (index >= 0 && parent[index] >= 0)
                 continue;
             std::vector<int> moves;
@@ -265,9 +324,12 @@ void search_level(SearchResult* r)
             }
             if (note_faults(r, next, moves))
                 continue;
+            queued[index] = static_cast<int>(queue.size());
+            next_of[head * MOVE_COUNT + k] = queued[index];
             queue.push_back(index);
         }
     }
+    find_traps(r, queue, next_of, parent, via);
 }
 
 int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail)
