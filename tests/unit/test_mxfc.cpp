@@ -42,7 +42,9 @@ std::string read_text(const std::string& path)
 // Runs mxfc with args; its exit status, and its error stream in err.
 int run(const std::string& args, std::string* err)
 {
-    const std::string err_path = tmp("mxfc_err.txt");
+    // Tests run side by side in one folder: each keeps its own error file.
+    const std::string err_path = tmp("mxfc_err_") +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string cmd = MXFC + " " + args + " 2>" + err_path;
     const int status = system(cmd.c_str());
     *err = read_text(err_path);
