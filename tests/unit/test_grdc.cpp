@@ -297,6 +297,8 @@ std::vector<BadInput> bad_inputs()
     v.push_back({"unknown directive", make_text(base_rows(), "colour 3\n"), "33:1", "unknown directive 'colour'"});
     v.push_back({"solid too big", make_text(base_rows(), "tile Z 3 256\n"), "33:10", "not a number from 0 to 255"});
     v.push_back({"tile not a number", make_text(base_rows(), "tile Z 3x 1\n"), "33:8", "'3x' is not a number"});
+    v.push_back({"NUL in a number", make_text(base_rows(), std::string("tile Z 3\0 1\n", 12)), "33:8",
+                 "is not a number from"});
     v.push_back({"missing value", make_text(base_rows(), "cell 5 3\n"), "33:9", "'cell' needs more values"});
     v.push_back({"cell off the map", make_text(base_rows(), "cell 8000 1 1\n"), "33:6", "from 0 to 7999"});
     v.push_back({"trailing word", make_text(base_rows(), "tile Z 3 1 extra\n"), "33:12", "unexpected 'extra'"});

@@ -137,7 +137,7 @@ bool read_int(const Token& t, long long lo, long long hi, long long* v)
     char* end = nullptr;
     errno = 0;
     long long n = strtoll(s, &end, 10);
-    if (errno || *end || n < lo || n > hi)
+    if (errno || end != s + t.s.size() || n < lo || n > hi)
         return false;
     *v = n;
     return true;
@@ -551,7 +551,7 @@ void make_plan(const _Level* l, Plan* p)
 // Legend characters in the order the writer hands them out; 'e' is left out so that no
 // written map row can read "end".
 const char char_pool[] =
-    ".#=%&+@:;~-_^oO0123456789ABCDFGIJKLMNPQRSTUVWYZabcdfghijklmnpqrstuvwyz!$()*,/<>?[]{}|'\"`HXx";
+    ".#=%&+@:;~-_^oO0123456789ABCDFGIJKLMNPQRSTUVWYZabcdfghijklmnpqrstuvwyz!$()*,/<>?[]{}|'\"`HXxE\\";
 
 struct Chars {
     bool used[CHAR_SLOTS];
