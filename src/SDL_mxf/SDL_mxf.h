@@ -61,7 +61,8 @@ int InitFont(SDL_Font* m, int width, int height, int color);
 // Releases a font made by SDL_InitFont; null is ignored.
 void SDL_FreeFont(SDL_Font* m);
 
-// Draws src at (x, y); 1 when it stopped at the surface's bottom, else 0.
+// Draws src at (x, y); 1 when it stopped at the surface's bottom, else 0. A null font, or a
+// surface lock() cannot address, draws nothing; bytes above 127 step like a space.
 int SDL_PrintText(SDL_Surface* surf, SDL_Font* fnt, int x, int y, Uint32 color, const char* src);
 // Draws src with every glyph stretched to w × h pixels.
 void SDL_PrintTextScaled(SDL_Surface* surf, SDL_Font* fnt, int x, int y, int w, int h, Uint32 color,

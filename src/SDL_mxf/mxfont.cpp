@@ -238,19 +238,19 @@ int SDL_PrintText(SDL_Surface* surf, SDL_Font* fnt, int x, int y, Uint32 color, 
     return 0;
 }
 
-static void draw_scaled(const target* t, const SDL_Font* fnt, const letter* g, int w, int h,
+static void draw_scaled(const target* t, SDL_Font* fnt, const letter* g, int w, int h,
                         pen_state* pen)
 {
     // Fonts without cells have nothing to sample.
     if (fnt->mx <= 0 || fnt->my <= 0)
         return;
     for (int i = 0; i < w; i++) {
-        int gx = SDL_GetFX(const_cast<SDL_Font*>(fnt), i, w);
+        int gx = SDL_GetFX(fnt, i, w);
         if (gx >= fnt->mx)
             gx = fnt->mx - 1;
         const Sint32* col = g->fnt_ptr[gx];
         for (int z = 0; z < h; z++) {
-            int gz = SDL_GetFZ(const_cast<SDL_Font*>(fnt), z, h);
+            int gz = SDL_GetFZ(fnt, z, h);
             if (gz >= fnt->my)
                 gz = fnt->my - 1;
             if (col[gz] == fnt->tcolor)
