@@ -418,28 +418,152 @@ void reload_level()
 
 // Mirrored blit and rectangle overlap ------------------------------------------------------
 
+// The part of a w x h mirrored block at (x0, y0) that both surfaces hold: block columns
+// k0 <= k < k1 (source column w - 1 - k, destination column x0 + k) and rows j0 <= j < j1.
+// Sprites in the lowest rows of the view reach below the screen, and a block may be wider
+// or taller than its picture: whatever lies outside either surface is left out.
+struct blit_span {
+    int k0, k1, j0, j1;
+};
+
+static int clip_block(const SDL_Surface* src, const SDL_Surface* dst, int w, int h, int x0, int y0,
+                      blit_span* s)
+{
+    s->k0 = w - src->w;
+    if (s->k0 < -x0)
+        s->k0 = -x0;
+    if (s->k0 < 0)
+        s->k0 = 0;
+    s->k1 = dst->w - x0;
+    if (s->k1 > w)
+        s->k1 = w;
+    s->j0 = -y0 > 0 ? -y0 : 0;
+    s->j1 = h;
+    if (s->j1 > src->h)
+        s->j1 = src->h;
+    if (s->j1 > dst->h - y0)
+        s->j1 = dst->h - y0;
+    return s->k0 < s->k1 && s->j0 < s->j1;
+}
+
+// Red, green and blue each fill one whole byte of the pixel, and there is no alpha.
+static int plain_rgb_bytes(const SDL_PixelFormat* f)
+{
+    return f->Amask == 0 && f->Rmask == (0xFFu << f->Rshift) && f->Gmask == (0xFFu << f->Gshift) &&
+           f->Bmask == (0xFFu << f->Bshift) && f->Rshift % 8 == 0 && f->Gshift % 8 == 0 &&
+           f->Bshift % 8 == 0;
+}
+
+static int same_layout(const SDL_PixelFormat* a, const SDL_PixelFormat* b)
+{
+    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask &&
+           a->Bmask == b->Bmask;
+}
+
+// The value getpixel gives for a 3-byte pixel: its bytes put back where the format's
+// shifts say, which is what SDL_MapRGB makes of them when each channel is a whole byte.
+static inline Uint32 raw24(const Uint8* p, int rs, int gs, int bs)
+{
+    return Uint32(p[rs / 8]) << rs | Uint32(p[gs / 8]) << gs | Uint32(p[bs / 8]) << bs;
+}
+
+// Source and destination share a 32-bit layout: the colour is the raw value's channels.
+static void mirror_same32(const SDL_Surface* src, const Uint8* sp, const SDL_Surface* dst, Uint8* dp,
+                          int w, int x0, int y0, const blit_span* s, Uint32 key)
+{
+    const SDL_PixelFormat* f = src->format;
+    const Uint32 rgb = f->Rmask | f->Gmask | f->Bmask;
+    for (int j = s->j0; j < s->j1; j++) {
+        const Uint32* in = reinterpret_cast<const Uint32*>(sp + size_t(j) * src->pitch);
+        Uint32* out = reinterpret_cast<Uint32*>(dp + size_t(y0 + j) * dst->pitch) + x0;
+        for (int k = s->k0; k < s->k1; k++) {
+            const Uint32 v = in[w - 1 - k];
+            if (v != key)
+                out[k] = v & rgb;
+        }
+    }
+}
+
+// Source and destination share a 24-bit layout: the three bytes carry over as they are.
+static void mirror_same24(const SDL_Surface* src, const Uint8* sp, const SDL_Surface* dst, Uint8* dp,
+                          int w, int x0, int y0, const blit_span* s, Uint32 key)
+{
+    const int rs = src->format->Rshift, gs = src->format->Gshift, bs = src->format->Bshift;
+    for (int j = s->j0; j < s->j1; j++) {
+        const Uint8* in = sp + size_t(j) * src->pitch;
+        Uint8* out = dp + size_t(y0 + j) * dst->pitch + size_t(x0) * 3;
+        for (int k = s->k0; k < s->k1; k++) {
+            const Uint8* p = in + size_t(w - 1 - k) * 3;
+            if (raw24(p, rs, gs, bs) == key)
+                continue;
+            Uint8* q = out + size_t(k) * 3;
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+        }
+    }
+}
+
+// A 24-bit picture onto a 32-bit screen: SDL_MapRGB of whole-byte channels is the three
+// channels shifted into place, with the destination's alpha bits set.
+static void mirror_24to32(const SDL_Surface* src, const Uint8* sp, const SDL_Surface* dst, Uint8* dp,
+                          int w, int x0, int y0, const blit_span* s, Uint32 key)
+{
+    const int rs = src->format->Rshift, gs = src->format->Gshift, bs = src->format->Bshift;
+    const SDL_PixelFormat* d = dst->format;
+    const int drs = d->Rshift, dgs = d->Gshift, dbs = d->Bshift;
+    const Uint32 opaque = d->Amask;
+    for (int j = s->j0; j < s->j1; j++) {
+        const Uint8* in = sp + size_t(j) * src->pitch;
+        Uint32* out = reinterpret_cast<Uint32*>(dp + size_t(y0 + j) * dst->pitch) + x0;
+        for (int k = s->k0; k < s->k1; k++) {
+            const Uint8* p = in + size_t(w - 1 - k) * 3;
+            const Uint32 r = p[rs / 8], g = p[gs / 8], b = p[bs / 8];
+            if ((r << rs | g << gs | b << bs) == key)
+                continue;
+            out[k] = r << drs | g << dgs | b << dbs | opaque;
+        }
+    }
+}
+
+// Any two formats, one pixel at a time through getpixel, SDL_MapRGB and setpixel.
+static void mirror_plain(SDL_Surface* src, SDL_Surface* dst, void* dp, int w, int x0, int y0,
+                         const blit_span* s, Uint32 key)
+{
+    const Uint8 sbpp = src->format->BitsPerPixel, dbpp = dst->format->BitsPerPixel;
+    for (int k = s->k0; k < s->k1; k++) {
+        for (int j = s->j0; j < s->j1; j++) {
+            SDL_Color c;
+            if (getpixel(src, w - 1 - k, j, sbpp, src->pitch, &c) == key)
+                continue;
+            setpixel(dp, Uint32(x0 + k), Uint32(y0 + j), SDL_MapRGB(dst->format, c.r, c.g, c.b), dbpp,
+                     dst->pitch);
+        }
+    }
+}
+
 void SDL_ReverseBlt(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect, Uint32 key)
 {
     void* sp = lock(src);
     void* dp = lock(dst);
-    if (sp && dp) {
-        const int w = srcrect->w, h = srcrect->h;
-        const int x0 = dstrect->x, y0 = dstrect->y;
-        const Uint8 sbpp = src->format->BitsPerPixel, dbpp = dst->format->BitsPerPixel;
-        for (int k = 0; k < w; k++) {
-            const int sx = w - 1 - k, dx = x0 + k;
-            if (sx >= src->w || dx < 0 || dx >= dst->w)
-                continue;
-            for (int j = 0; j < h && j < src->h; j++) {
-                const int dy = y0 + j;
-                if (dy < 0 || dy >= dst->h)
-                    continue;
-                SDL_Color c;
-                if (getpixel(src, sx, j, sbpp, src->pitch, &c) == key)
-                    continue;
-                setpixel(dp, dx, dy, SDL_MapRGB(dst->format, c.r, c.g, c.b), dbpp, dst->pitch);
-            }
-        }
+    blit_span s;
+    const int w = srcrect->w, h = srcrect->h, x0 = dstrect->x, y0 = dstrect->y;
+    if (sp && dp && clip_block(src, dst, w, h, x0, y0, &s)) {
+        const SDL_PixelFormat* sf = src->format;
+        const SDL_PixelFormat* df = dst->format;
+        const Uint8* in = static_cast<const Uint8*>(sp);
+        Uint8* out = static_cast<Uint8*>(dp);
+        const int fast = plain_rgb_bytes(sf) && plain_rgb_bytes(df);
+        if (fast && same_layout(sf, df) && sf->BitsPerPixel == 32)
+            mirror_same32(src, in, dst, out, w, x0, y0, &s, key);
+        else if (fast && same_layout(sf, df) && sf->BitsPerPixel == 24)
+            mirror_same24(src, in, dst, out, w, x0, y0, &s, key);
+        else if (sf->BitsPerPixel == 24 && plain_rgb_bytes(sf) && df->BitsPerPixel == 32 &&
+                 !df->palette && df->Rmask == (0xFFu << df->Rshift) &&
+                 df->Gmask == (0xFFu << df->Gshift) && df->Bmask == (0xFFu << df->Bshift))
+            mirror_24to32(src, in, dst, out, w, x0, y0, &s, key);
+        else
+            mirror_plain(src, dst, dp, w, x0, y0, &s, key);
     }
     unlock(src);
     unlock(dst);
@@ -449,6 +573,8 @@ void SDL_ReverseBlt(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_R
 static constexpr int COLIDE_RIGHT = SCREEN_W - 1;
 static constexpr int COLIDE_BOTTOM = SCREEN_H - 1;
 
+// A covers A.w x A.h pixels, B one column and one row more (its right and bottom edges
+// count): the comparisons answer exactly what scanning every pixel of A would.
 int SDL_Colide(SDL_Rect* a, SDL_Rect* b)
 {
     const int ax = a->x, ay = a->y, aw = a->w, ah = a->h;
