@@ -23,3 +23,10 @@ void check_enter_in();     // Enter or pad button 1 starts play
 // Credits -------------------------------------------------------------------------------
 void render_credits();
 void credits_in();         // Enter or pad button 1 returns to the menu
+
+// The credits background: every pixel of dst mixed from pic1 (the title) and pic2 (the
+// background) with weight alpha, one rand() per pixel, columns outer and rows inner.
+// Pixels outside a picture (or all of a null one) read as black.
+void credits_mix(SDL_Surface* dst, SDL_Surface* pic1, SDL_Surface* pic2, float alpha);
+// The weight the next credits frame mixes with (0 to 7.999995, 81 steps a cycle).
+float credits_alpha();
