@@ -251,6 +251,8 @@ void check_level(const char* file, const Options& o)
         return;
     }
     level = l;
+    // As the game's level change does: the view starts at the map's left edge.
+    offset = 0;
     printf("  title: \"%s\"\n", level_name(l));
     printf("  size: %d columns used; hero starts at cell %d; %d enemies, %d items\n", columns_used(l),
            l->hero_start, count_enemies(l), count_items(l));
