@@ -331,10 +331,10 @@ static inline int mix_channel(const mix_tables* t, int x1, int x2)
     return (n + ((n >> 31) & t->frac_of[x2])) & 0xFF;
 }
 
-// The change one rand() makes to a mapped value; it wraps like the 32-bit value it is.
-static inline Uint32 nudge(const mix_tables* t, Uint32 value, int b1, int r1, int g2)
+// The change a rand() draw makes to a mapped value; it wraps like the 32-bit value it is.
+static inline Uint32 nudge(const mix_tables* t, Uint32 value, int odd, int b1, int r1, int g2)
 {
-    if (rand() & 1) {
+    if (odd) {
         if (t->cos_part)
             value -= Uint32(t->cos_part * b1 / (r1 + 1));
     } else if (t->sin_part) {
@@ -414,14 +414,57 @@ static void mix_plain(SDL_Surface* dst, void* dp, const mix_source* s1, const mi
                 getpixel(s2->surf, i, j, s2->surf->format->BitsPerPixel, Uint16(s2->pitch), &c2);
             Uint32 value = SDL_MapRGB(dst->format, Uint8(mix_channel(t, c1.r, c2.r)),
                                       Uint8(mix_channel(t, c1.g, c2.g)), Uint8(mix_channel(t, c1.b, c2.b)));
-            value = nudge(t, value, c1.b, c1.r, c2.g);
+            value = nudge(t, value, rand() & 1, c1.b, c1.r, c2.g);
             setpixel(dp, Uint32(i), Uint32(j), value, dbpp, dst->pitch);
         }
     }
 }
 
-// 32-bit screen without a palette, sources of 3 or 4 bytes with whole-byte channels.
-template <int SIZE1, int SIZE2>
+// The low bit of each pixel's rand() draw, kept by screen position for the frames whose
+// draws change the picture; sized for the game's screen.
+static constexpr int DRAW_BITS = SCREEN_W * SCREEN_H;
+static Uint8 draw_bit[DRAW_BITS];
+
+// Makes the frame's rand() draws in the mix's own order (columns outer, rows inner) and,
+// when they matter, keeps their low bits in row order; then w * h must fit the table.
+static void make_draws(int w, int h, int keep)
+{
+    if (!keep) {
+        for (long n = long(w) * h; n > 0; n--)
+            rand();
+        return;
+    }
+    for (int i = 0; i < w; i++)
+        for (int j = 0; j < h; j++)
+            draw_bit[j * w + i] = Uint8(rand() & 1);
+}
+
+// Every channel of the frame, by title value and background value.
+static Uint8 mixed[256][256];
+
+static void make_mixed(const mix_tables* t)
+{
+    for (int x1 = 0; x1 < 256; x1++)
+        for (int x2 = 0; x2 < 256; x2++)
+            mixed[x1][x2] = Uint8(mix_channel(t, x1, x2));
+}
+
+// One pixel of the fast mix from the two pixels' bytes.
+template <int NUDGE>
+static inline Uint32 mix_pixel(const mix_tables* t, const Uint32* red_of, const Uint32* green_of,
+                               const Uint32* blue_of, int r1, int g1, int b1, int r2, int g2, int b2,
+                               int odd)
+{
+    Uint32 value = red_of[mixed[r1][r2]] | green_of[mixed[g1][g2]] | blue_of[mixed[b1][b2]];
+    if (NUDGE)
+        value = nudge(t, value, odd, b1, r1, g2);
+    return value;
+}
+
+// 32-bit screen without a palette, sources of 3 or 4 bytes with whole-byte channels. The
+// rand() draws are made beforehand, so the pictures can be walked row by row, the way
+// they lie in memory; the columns both pictures cover go without bounds tests.
+template <int SIZE1, int SIZE2, int NUDGE>
 static void mix_fast(SDL_Surface* dst, void* dp, const mix_source* s1, const mix_source* s2,
                      const mix_tables* t)
 {
@@ -431,36 +474,43 @@ static void mix_fast(SDL_Surface* dst, void* dp, const mix_source* s1, const mix
         green_of[x] = SDL_MapRGB(dst->format, 0, Uint8(x), 0);
         blue_of[x] = SDL_MapRGB(dst->format, 0, 0, Uint8(x));
     }
-    const int w = dst->w, h = dst->h, dpitch = dst->pitch;
-    const int pitch1 = s1->pitch, pitch2 = s2->pitch;
+    make_mixed(t);
+    static const Uint8 black[4] = {0, 0, 0, 0};
+    const int w = dst->w, h = dst->h;
     const int r1_at = s1->r_at, g1_at = s1->g_at, b1_at = s1->b_at;
     const int r2_at = s2->r_at, g2_at = s2->g_at, b2_at = s2->b_at;
-    for (int i = 0; i < w; i++) {
-        const Uint8* col1 = i < s1->w ? s1->pixels + size_t(i) * SIZE1 : nullptr;
-        const Uint8* col2 = i < s2->w ? s2->pixels + size_t(i) * SIZE2 : nullptr;
-        const int rows1 = col1 ? s1->h : 0;
-        const int rows2 = col2 ? s2->h : 0;
-        Uint8* out = static_cast<Uint8*>(dp) + size_t(i) * 4;
-        for (int j = 0; j < h; j++) {
-            int r1 = 0, g1 = 0, b1 = 0, r2 = 0, g2 = 0, b2 = 0;
-            if (j < rows1) {
-                const Uint8* p = col1 + size_t(j) * pitch1;
-                r1 = p[r1_at];
-                g1 = p[g1_at];
-                b1 = p[b1_at];
-            }
-            if (j < rows2) {
-                const Uint8* p = col2 + size_t(j) * pitch2;
-                r2 = p[r2_at];
-                g2 = p[g2_at];
-                b2 = p[b2_at];
-            }
-            Uint32 value = red_of[mix_channel(t, r1, r2)] | green_of[mix_channel(t, g1, g2)] |
-                           blue_of[mix_channel(t, b1, b2)];
-            value = nudge(t, value, b1, r1, g2);
-            *reinterpret_cast<Uint32*>(out + size_t(j) * dpitch) = value;
+    for (int j = 0; j < h; j++) {
+        const Uint8* row1 = j < s1->h ? s1->pixels + size_t(j) * s1->pitch : nullptr;
+        const Uint8* row2 = j < s2->h ? s2->pixels + size_t(j) * s2->pitch : nullptr;
+        const int cols1 = row1 ? (s1->w < w ? s1->w : w) : 0;
+        const int cols2 = row2 ? (s2->w < w ? s2->w : w) : 0;
+        const int both = cols1 < cols2 ? cols1 : cols2;
+        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dp) + size_t(j) * dst->pitch);
+        const Uint8* bits = draw_bit + size_t(j) * w;
+        int i = 0;
+        for (; i < both; i++) {
+            const Uint8* p = row1 + size_t(i) * SIZE1;
+            const Uint8* q = row2 + size_t(i) * SIZE2;
+            out[i] = mix_pixel<NUDGE>(t, red_of, green_of, blue_of, p[r1_at], p[g1_at], p[b1_at], q[r2_at],
+                                      q[g2_at], q[b2_at], NUDGE ? bits[i] : 0);
+        }
+        for (; i < w; i++) {
+            const Uint8* p = i < cols1 ? row1 + size_t(i) * SIZE1 : black;
+            const Uint8* q = i < cols2 ? row2 + size_t(i) * SIZE2 : black;
+            out[i] = mix_pixel<NUDGE>(t, red_of, green_of, blue_of, p[r1_at], p[g1_at], p[b1_at], q[r2_at],
+                                      q[g2_at], q[b2_at], NUDGE ? bits[i] : 0);
         }
     }
+}
+
+template <int SIZE1, int SIZE2>
+static void mix_fast_sized(SDL_Surface* dst, void* dp, const mix_source* s1, const mix_source* s2,
+                           const mix_tables* t, int nudging)
+{
+    if (nudging)
+        mix_fast<SIZE1, SIZE2, 1>(dst, dp, s1, s2, t);
+    else
+        mix_fast<SIZE1, SIZE2, 0>(dst, dp, s1, s2, t);
 }
 
 void credits_mix(SDL_Surface* dst, SDL_Surface* pic1, SDL_Surface* pic2, float alpha)
@@ -475,21 +525,25 @@ void credits_mix(SDL_Surface* dst, SDL_Surface* pic1, SDL_Surface* pic2, float a
     if (dp) {
         mix_tables t;
         make_mix_tables(&t, alpha);
+        const int nudging = t.cos_part != 0 || t.sin_part != 0;
         const int fast = dst->format->BitsPerPixel == 32 && !dst->format->palette &&
-                         (s1.fast || !s1.pixels) && (s2.fast || !s2.pixels);
+                         (s1.fast || !s1.pixels) && (s2.fast || !s2.pixels) &&
+                         (!nudging || long(dst->w) * dst->h <= DRAW_BITS);
         // A missing picture reads black whatever its size would be: treat it as 3 bytes.
         const int size1 = s1.pixels ? s1.size : 3;
         const int size2 = s2.pixels ? s2.size : 3;
+        if (fast)
+            make_draws(dst->w, dst->h, nudging);
         if (!fast)
             mix_plain(dst, dp, &s1, &s2, &t);
         else if (size1 == 3 && size2 == 3)
-            mix_fast<3, 3>(dst, dp, &s1, &s2, &t);
+            mix_fast_sized<3, 3>(dst, dp, &s1, &s2, &t, nudging);
         else if (size1 == 3)
-            mix_fast<3, 4>(dst, dp, &s1, &s2, &t);
+            mix_fast_sized<3, 4>(dst, dp, &s1, &s2, &t, nudging);
         else if (size2 == 3)
-            mix_fast<4, 3>(dst, dp, &s1, &s2, &t);
+            mix_fast_sized<4, 3>(dst, dp, &s1, &s2, &t, nudging);
         else
-            mix_fast<4, 4>(dst, dp, &s1, &s2, &t);
+            mix_fast_sized<4, 4>(dst, dp, &s1, &s2, &t, nudging);
     }
     unlock(dst);
     close_source(&s1);
