@@ -104,3 +104,12 @@ std::vector<Hold> hold_script(const std::vector<int>& keys);
 // Plays the script `trials` times with the tick at other phases and each change of keys
 // early or late by up to jitter_ms; how many of those runs reach the exit.
 int jitter_runs(const HeroState& start, const std::vector<Hold>& script, int trials, int jitter_ms);
+
+// The first view ----------------------------------------------------------------------
+
+// Starts SDL's video (any driver, the dummy one too) and loads the game's pictures and
+// fonts from the data tree in dir, then comes back to the current folder; 0 on failure.
+int shot_setup(const char* dir);
+// Draws the play screen of l as a level start shows it (the game's own render_map) and
+// saves it as a BMP at path; 0 on failure.
+int shot_level(_Level* l, const char* path);

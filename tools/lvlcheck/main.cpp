@@ -2,11 +2,12 @@
 // searches every way the hero can move through it with the game's own tick, and fails a
 // level whose exit cannot be reached or whose map lets the hero or an enemy leave it.
 //
-//   lvlcheck [--moves FILE] [--hold FILE] [--no-enemies FILE] LEVEL.grd...
+//   lvlcheck [--moves FILE] [--hold FILE] [--no-enemies FILE] [--shots DATA OUTDIR] LEVEL.grd...
 //
 // --moves writes the shortest path one tick's input a line (N L R J JL JR); --hold writes
 // it as "MS KEY..." lines of held keys (X key names: Left Right a) for the e2e test;
-// --no-enemies writes a copy of the (last) level file without its enemies.
+// --no-enemies writes a copy of the (last) level file without its enemies; --shots loads
+// the pictures of the data tree DATA and saves each level's first view in OUTDIR.
 #include <SDL.h>
 
 #include <cstdio>
@@ -40,6 +41,8 @@ struct Options {
     const char* moves_file;
     const char* hold_file;
     const char* strip_file;
+    const char* shot_data;
+    const char* shot_dir;
     std::vector<const char*> levels;
 };
 
@@ -225,6 +228,24 @@ void check_shape(const _Level* l)
             fail("an item lies outside the map");
 }
 
+// The first view as OUTDIR/<path>.bmp, the level file's path with its folders joined by
+// '_', so the two sets' level1.grd get two pictures.
+void save_shot(const char* file, _Level* l, const Options& o)
+{
+    std::string name(file);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos)
+        name.resize(dot);
+    for (char& c : name)
+        if (c == '/' || c == '.')
+            c = '_';
+    std::string path = std::string(o.shot_dir) + "/" + name + ".bmp";
+    if (shot_level(l, path.c_str()))
+        printf("  first view: %s\n", path.c_str());
+    else
+        fail("cannot save the first view");
+}
+
 void report_path(const SearchResult& r, const Options& o)
 {
     printf("  exit: reached in %zu ticks (%.1f s)\n", r.path.size(),
@@ -257,6 +278,8 @@ void check_level(const char* file, const Options& o)
     printf("  size: %d columns used; hero starts at cell %d; %d enemies, %d items\n", columns_used(l),
            l->hero_start, count_enemies(l), count_items(l));
     check_shape(l);
+    if (o.shot_dir)
+        save_shot(file, l, o);
     check_enemies();
     int items = count_items(l);
     SearchResult r;
@@ -279,7 +302,7 @@ void check_level(const char* file, const Options& o)
 
 int parse_args(int argc, char** argv, Options* o)
 {
-    *o = Options{nullptr, nullptr, nullptr, {}};
+    *o = Options{nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         const char** want = nullptr;
@@ -289,6 +312,13 @@ int parse_args(int argc, char** argv, Options* o)
             want = &o->hold_file;
         else if (!strcmp(a, "--no-enemies"))
             want = &o->strip_file;
+        if (!strcmp(a, "--shots")) {
+            if (i + 2 >= argc)
+                return 0;
+            o->shot_data = argv[++i];
+            o->shot_dir = argv[++i];
+            continue;
+        }
         if (want) {
             if (i + 1 >= argc)
                 return 0;
@@ -308,7 +338,12 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse_args(argc, argv, &o)) {
-        fprintf(stderr, "usage: lvlcheck [--moves FILE] [--hold FILE] [--no-enemies FILE] LEVEL.grd...\n");
+        fprintf(stderr, "usage: lvlcheck [--moves FILE] [--hold FILE] [--no-enemies FILE] "
+                        "[--shots DATA OUTDIR] LEVEL.grd...\n");
+        return 2;
+    }
+    if (o.shot_data && !shot_setup(o.shot_data)) {
+        fprintf(stderr, "lvlcheck: cannot load the pictures of %s\n", o.shot_data);
         return 2;
     }
     for (const char* file : o.levels)

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Plays the first level of the first set to its exit: the level checker's hold script for
+# level 1 (with its grandmas removed, so nothing can kill the hero) is fed to the game as
+# held keys, and the intro of level 2 must follow.
+source "$(dirname "$0")/lib.sh"
+
+[ -x "${TOOLS_DIR:-}/lvlcheck" ] || e2e_fail "no level checker at \$TOOLS_DIR/lvlcheck"
+HOLD="$E2E_OUT/test_level_play.hold"
+NEXT_TITLE="Hedgerow Hop"   # level 2 of the set, for the failure message only
+
+# Inside the copied data tree: level 1 without its enemies, and the keys that finish it.
+strip_level1()
+{
+    "$TOOLS_DIR/lvlcheck" --no-enemies level/level1.noenemy --hold "$HOLD" level/level1.grd \
+        >"$E2E_OUT/test_level_play.check" || return 1
+    mv level/level1.noenemy level/level1.grd
+}
+
+# Feeds the "MS KEY..." lines: each line's keys are held for MS, with the times taken
+# from one clock so that the small delays of xdotool do not add up.
+play_hold_script()
+{
+    local start now due=0 ms keys k held="" line
+    start=$(date +%s%N)
+    while read -r line; do
+        ms=${line%% *}
+        keys=" ${line#"$ms"} "
+        [ "$keys" = " $ms " ] && keys="  "
+        for k in $held; do
+            case "$keys" in *" $k "*) ;; *) e2e_keyup "$k" ;; esac
+        done
+        for k in $keys; do
+            case " $held " in *" $k "*) ;; *) e2e_keydown "$k" ;; esac
+        done
+        held=$keys
+        due=$(( due + ms ))
+        now=$(( ($(date +%s%N) - start) / 1000000 ))
+        [ "$now" -lt "$due" ] && e2e_sleep_ms $(( due - now ))
+    done <"$HOLD"
+    for k in $held; do e2e_keyup "$k"; done
+}
+
+# The title line of the intro screen as a black-and-white picture, to compare two intros
+# whatever colours the text was given in that frame.
+title_mask()
+{
+    "$E2E_CONVERT" "$(e2e_png "$1")" -crop 440x40+150+95 +repage -colorspace gray \
+        -threshold 1% "$E2E_DIR/$1-title.png"
+}
+
+# 1 when the screenshot shows an intro screen: the black panel where play shows the map.
+is_intro()
+{
+    local ink
+    ink=$(e2e_ink "$1" 200 250 380 160)
+    [ "$ink" -lt 50 ] && echo 1 || echo 0
+}
+
+mkdir -p "$E2E_OUT"
+E2E_PREPARE=strip_level1
+e2e_start
+[ -s "$HOLD" ] || e2e_fail "the checker wrote no hold script: $(cat "$E2E_OUT/test_level_play.check")"
+sleep 1.5                    # the title picture
+e2e_key space                # "Single Player "
+e2e_key space                # "New Brambledash Levels"
+sleep 0.5
+e2e_shot intro1 >/dev/null
+[ "$(is_intro intro1)" = 1 ] || e2e_fail "no level intro after choosing the first set"
+title_mask intro1
+e2e_key Return
+sleep 0.3
+e2e_shot play >/dev/null
+[ "$(is_intro play)" = 0 ] || e2e_fail "Enter did not start level 1"
+
+play_hold_script
+sleep 1
+e2e_shot intro2 >/dev/null
+[ "$(is_intro intro2)" = 1 ] ||
+    e2e_fail "after the hold script the game still shows play, not the intro of \"$NEXT_TITLE\" (see $E2E_DIR)"
+title_mask intro2
+differ=$("$E2E_CONVERT" "$E2E_DIR/intro1-title.png" "$E2E_DIR/intro2-title.png" -compose difference \
+    -composite -threshold 50% -format "%[fx:int(mean*w*h+0.5)]" info:)
+[ "$differ" -gt 100 ] || e2e_fail "the intro after level 1 shows level 1's title again"
+[ "$(e2e_running)" = 1 ] || e2e_fail "the game ended"
+echo "ok: level 1 played to its exit by the checker's keys; the intro of level 2 shows"

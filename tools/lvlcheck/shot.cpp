@@ -1,0 +1,66 @@
+// shot.cpp: a picture of a level's first view, drawn by the game's own map view onto the
+// screen surface, so a designer can see a level as a player first meets it.
+#include "lvlcheck.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "game.h"
+
+namespace {
+
+constexpr int SHOT_DEPTH = 32;
+constexpr int ITEM_KINDS = 5;   // item kinds 1 to 5
+constexpr int NEW_LIVES = 10;   // the lives of a new game
+
+}  // namespace
+
+int shot_setup(const char* dir)
+{
+    static char here[PATH_SIZE * 4];
+    if (!getcwd(here, sizeof here))
+        return 0;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 0;
+    front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SHOT_DEPTH, 0);
+    if (!front || chdir(dir) != 0)
+        return 0;
+    init();
+    // init starts a game with the set's first level; the checker brings its own.
+    release_level(level);
+    level = nullptr;
+    return chdir(here) == 0;
+}
+
+int shot_level(_Level* l, const char* path)
+{
+    // The kinds are drawn at random by each load; a fixed spread shows every picture.
+    _Item kept[ITEM_SLOTS];
+    for (int i = 0; i < ITEM_SLOTS; i++) {
+        kept[i] = l->items[i];
+        if (l->items[i].type != 0)
+            l->items[i].type = 1 + i % ITEM_KINDS;
+    }
+    // A new game's counters, and the hero standing as it does once the intro has run.
+    score = 0;
+    lives = NEW_LIVES;
+    jump = 0;
+    jump_ok = 1;
+    hero_ani = 0;
+    shoot_ani = 0;
+    offset = 0;
+    hero.pos = l->hero_start;
+    hero.frame = 0;
+    hero.dir = 1;
+    build_evil(l);
+    init_particles(emiter);
+    level = l;
+    SDL_FillRect(front, nullptr, 0);
+    render_map(front, l);
+    int saved = SDL_SaveBMP(front, path) == 0;
+    for (int i = 0; i < ITEM_SLOTS; i++)
+        l->items[i] = kept[i];
+    return saved;
+}
