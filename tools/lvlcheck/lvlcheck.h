@@ -78,10 +78,10 @@ int on_exit();
 // 1 when fault f shows in state s.
 int state_fault(const HeroState& s, int f);
 
-// Loads nothing: searches the current level (the global `level`) from the loaded hero.
+// Searches the current level (the global `level`) from the hero as load_level left it.
 void search_level(SearchResult* r);
-// Replays moves from start tick by tick; the tick count at which the exit is reached, or
-// -1 when it is not within the moves and `tail` ticks more of the last move's keys.
+// Plays keys (KEY_* bits, one entry a tick) from start; the tick count at which the exit is
+// reached, or -1 when it is not within them and `tail` ticks more of the last keys.
 int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail);
 
 // The hold script ---------------------------------------------------------------------
