@@ -348,5 +348,9 @@ int main(int argc, char** argv)
     }
     for (const char* file : o.levels)
         check_level(file, o);
+    if (o.shot_data) {
+        rls();
+        SDL_Quit();
+    }
     return failures ? 1 : 0;
 }
