@@ -89,6 +89,17 @@ std::string read_text(const std::string& path)
     return text;
 }
 
+// The pixel in the middle of view cell (column, row) of a saved play screen.
+Uint32 view_pixel(SDL_Surface* s, int column, int row)
+{
+    int x = VIEW_X + column * CELL_PIXELS + CELL_PIXELS / 2;
+    int y = VIEW_Y + row * CELL_PIXELS + CELL_PIXELS / 2;
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    Uint32 v = 0;
+    memcpy(&v, p, s->format->BytesPerPixel);
+    return v;
+}
+
 _Level scratch;
 
 }  // namespace
@@ -251,4 +262,26 @@ TEST(Lvlcheck, CopyWithoutEnemiesKeepsEverythingElse)
         EXPECT_EQ(back.evil_start[i], 0) << i;
     memset(scratch.evil_start, 0, sizeof scratch.evil_start);
     EXPECT_EQ(memcmp(&back, &scratch, sizeof back), 0);
+}
+
+TEST(Lvlcheck, FirstViewIsDrawnByTheMapView)
+{
+    walled_level(&scratch, 20, 10);
+    std::string file = tmp_path("shot.grd");
+    save(&scratch, file);
+    std::string out;
+    ASSERT_EQ(run_checker("--shots " BD_GAME_DIR " " BD_TMP " " + file, &out), 0) << out;
+    const char* said = "first view: ";
+    size_t at = out.find(said);
+    ASSERT_NE(at, std::string::npos) << out;
+    at += strlen(said);
+    std::string bmp = out.substr(at, out.find('\n', at) - at);
+    SDL_Surface* s = SDL_LoadBMP(bmp.c_str());
+    ASSERT_NE(s, nullptr) << bmp;
+    EXPECT_EQ(s->w, 640);
+    EXPECT_EQ(s->h, 480);
+    // A floor cell and a sky cell of the view show two different tiles.
+    EXPECT_NE(view_pixel(s, 6, FLOOR_ROW + 1), view_pixel(s, 6, 4));
+    EXPECT_EQ(view_pixel(s, 6, 4), view_pixel(s, 12, 6));
+    SDL_FreeSurface(s);
 }
