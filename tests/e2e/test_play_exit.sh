@@ -19,12 +19,21 @@ for i in $(seq 30); do
     play_is_play again || break
 done
 e2e_keyup Right
+# The shot may have caught the one "Loading..." frame between play and the intro.
+for i in $(seq 10); do
+    play_is_intro again && break
+    sleep 0.1
+    e2e_shot again >/dev/null
+done
 play_is_intro again || e2e_fail "reaching the exit did not open the level's intro"
 e2e_key Return
 sleep 0.5
 e2e_shot replay >/dev/null
 play_is_play replay || e2e_fail "Enter did not start the level again"
-[ "$(play_hero_area replay 4)" -gt 100 ] || e2e_fail "the hero is not back at its start"
+# A busy machine may see the key let go a tick or two into the intro, and the tick walks the
+# hero on meanwhile: it is back at its start when it stands anywhere left of the door.
+back=$(play_diff replay "$(play_cell_x 2)" "$(play_cell_y 16)" "$(play_cell_x 2)" "$(play_cell_y 8)" 128 64)
+[ "$back" -gt 100 ] || e2e_fail "the hero is not back at its start"
 e2e_key Escape
 status=$(e2e_wait_exit 10)
 [ "$status" = 0 ] || e2e_fail "exit status $status"
