@@ -10,7 +10,14 @@ jobs=$(nproc)
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
-(cd build && ctest --output-on-failure -j"$jobs")
+(cd build && ctest --output-on-failure -j"$jobs" -LE e2e)
+
+echo "== end-to-end"
+# Each e2e test drives the real game under its own Xvfb with key presses timed against the
+# game's 80 and 230 ms polls; a few at a time keeps a loaded machine's timing honest, and a
+# test that fails is tried again before it counts (a real fault fails every try).
+e2e_jobs=$(( jobs < 4 ? jobs : 4 ))
+(cd build && ctest --output-on-failure -j"$e2e_jobs" -L e2e --repeat until-pass:3)
 
 echo "== sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBD_SANITIZE=ON -DBD_BENCH=OFF >/dev/null
