@@ -19,6 +19,9 @@ echo "== end-to-end"
 e2e_jobs=$(( jobs < 4 ? jobs : 4 ))
 (cd build && ctest --output-on-failure -j"$e2e_jobs" -L e2e --repeat until-pass:3)
 
+echo "== classic SDL 1.2 headers"
+scripts/check-classic-sdl.sh build
+
 echo "== sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBD_SANITIZE=ON -DBD_BENCH=OFF >/dev/null
 ninja -C build-asan
