@@ -43,6 +43,49 @@ TEST(Pixel, MustLockFollowsFlagsAndOffset)
     SDL_FreeSurface(s);
 }
 
+// Whether SDL holds a lock on s: SDL refuses to blit a locked surface.
+bool sdl_locked(SDL_Surface* s)
+{
+    SDL_Surface* probe = make(32);
+    const bool locked = SDL_BlitSurface(s, nullptr, probe, nullptr) < 0;
+    SDL_FreeSurface(probe);
+    return locked;
+}
+
+TEST(Pixel, LockTakesSdlsLockOnlyWhenTheRuleHolds)
+{
+    SDL_Surface* s = make(32);
+    ASSERT_FALSE(sdl_locked(s));
+    EXPECT_EQ(lock(s), s->pixels);
+    EXPECT_FALSE(sdl_locked(s)) << "a surface that needs no lock is used as it is";
+    unlock(s);
+    EXPECT_FALSE(sdl_locked(s));
+
+    const Uint32 flags = s->flags;
+    for (Uint32 bit : {Uint32(SDL_HWSURFACE), Uint32(SDL_ASYNCBLIT)}) {
+        s->flags = flags | bit;
+        EXPECT_EQ(lock(s), s->pixels) << bit;
+        EXPECT_TRUE(sdl_locked(s)) << bit;
+        unlock(s);
+        EXPECT_FALSE(sdl_locked(s)) << bit;
+    }
+    s->flags = flags;
+    SDL_FreeSurface(s);
+}
+
+TEST(Pixel, RefusedDepthKeepsTheLockForItsUnlock)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 15, 0x7C00, 0x03E0, 0x001F, 0);
+    ASSERT_NE(s, nullptr);
+    s->flags |= SDL_ASYNCBLIT;
+    EXPECT_EQ(lock(s), nullptr);
+    EXPECT_TRUE(sdl_locked(s));
+    unlock(s);
+    EXPECT_FALSE(sdl_locked(s));
+    s->flags &= ~Uint32(SDL_ASYNCBLIT);
+    SDL_FreeSurface(s);
+}
+
 TEST(Pixel, FifteenBitSurfaceIsRefused)
 {
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 15, 0x7C00, 0x03E0, 0x001F, 0);
@@ -90,13 +133,19 @@ TEST(Pixel, SetpixelKeepsOnlyTheLowBitsAndIgnoresUnknownCodes)
 
 TEST(Pixel, GetpixelReadsValueAndColourAtEveryDepth)
 {
-    for (int bpp : {16, 24, 32}) {
+    const struct { int bpp; Uint8 code; } cases[] = {
+        {16, 16}, {16, 2},  // a 16-bit surface read by bits and by bytes
+        {24, 24}, {24, 3},  // 24-bit
+        {32, 32}, {32, 4},  // 32-bit
+    };
+    for (auto k : cases) {
+        const int bpp = k.bpp;
         SDL_Surface* s = make(bpp);
         Uint32 v = SDL_MapRGB(s->format, 0xF8, 0x80, 0x08);
         void* px = lock(s);
         setpixel(px, 3, 2, v, bpp, s->pitch);
         SDL_Color c = {0, 0, 0, 0};
-        EXPECT_EQ(getpixel(s, 3, 2, bpp, s->pitch, &c), v) << bpp;
+        EXPECT_EQ(getpixel(s, 3, 2, k.code, s->pitch, &c), v) << bpp << " code " << int(k.code);
         Uint8 r, g, b;
         SDL_GetRGB(v, s->format, &r, &g, &b);  // what the format can hold of the colour
         EXPECT_EQ(c.r, r) << bpp;
@@ -128,22 +177,27 @@ TEST(Pixel, GetpixelOnEightBitGivesIndexAndPaletteColour)
 
 TEST(Pixel, ThreeBytePixelsFollowTheFormatShifts)
 {
-    // Rshift 16, Gshift 8, Bshift 0 with bytes 0x33 0x22 0x11: red is the byte at 2.
-    SDL_Surface* s = make(24, 0xFF0000, 0x00FF00, 0x0000FF);
-    ASSERT_EQ(s->format->Rshift, 16);
-    Uint8* p = static_cast<Uint8*>(lock(s));
-    p[0] = 0x33;
-    p[1] = 0x22;
-    p[2] = 0x11;
-    SDL_Color c = {0, 0, 0, 0x5A};
-    Uint32 v = getpixel(s, 0, 0, 24, s->pitch, &c);
-    EXPECT_EQ(c.r, 0x11);
-    EXPECT_EQ(c.g, 0x22);
-    EXPECT_EQ(c.b, 0x33);
-    EXPECT_EQ(c.unused, 0x5A) << "the fourth byte is never written";
-    EXPECT_EQ(v, SDL_MapRGB(s->format, 0x11, 0x22, 0x33));
-    unlock(s);
-    SDL_FreeSurface(s);
+    // Bytes 0x33 0x22 0x11 at (1, 1): each colour is the byte its shift names.
+    const struct { const char* name; Uint32 rmask, gmask, bmask; Uint8 r, g, b; } cases[] = {
+        {"Rshift 16: red is the byte at 2", 0xFF0000, 0x00FF00, 0x0000FF, 0x11, 0x22, 0x33},
+        {"Rshift 0: red is the byte at 0", 0x0000FF, 0x00FF00, 0xFF0000, 0x33, 0x22, 0x11},
+    };
+    for (auto k : cases) {
+        SDL_Surface* s = make(24, k.rmask, k.gmask, k.bmask);
+        Uint8* p = static_cast<Uint8*>(lock(s)) + s->pitch + 3;
+        p[0] = 0x33;
+        p[1] = 0x22;
+        p[2] = 0x11;
+        SDL_Color c = {0, 0, 0, 0x5A};
+        Uint32 v = getpixel(s, 1, 1, 24, s->pitch, &c);
+        EXPECT_EQ(c.r, k.r) << k.name;
+        EXPECT_EQ(c.g, k.g) << k.name;
+        EXPECT_EQ(c.b, k.b) << k.name;
+        EXPECT_EQ(c.unused, 0x5A) << "the fourth byte is never written";
+        EXPECT_EQ(v, SDL_MapRGB(s->format, k.r, k.g, k.b)) << k.name;
+        unlock(s);
+        SDL_FreeSurface(s);
+    }
 }
 
 TEST(Pixel, UnsupportedCodeReadsZeroAndLeavesColourAlone)
