@@ -90,6 +90,8 @@ TEST(FontLoad, FailsSilentlyOnMissingFileWrongMagicOrShortFile)
         {"three bytes of the magic", {0x9C, 0xFF, 0xFF}},
         {"magic 100", mxf_bytes(100, 1, 1, 0)},
         {"magic zero", mxf_bytes(0, 1, 1, 0)},
+        {"wrong magic before a bad width", mxf_bytes(100, -1, 1, 0)},   // magic is tested first
+        {"wrong magic before a bad height", mxf_bytes(100, 1, 251, 0)},
     };
     for (const auto& c : cases) {
         loaded r = load_bytes("silent.mxf", c.bytes);
@@ -170,6 +172,18 @@ TEST(FontLoad, MissingHeaderFieldsCountAsZero)
     ASSERT_NE(r.font, nullptr);
     EXPECT_EQ(r.font->mx, 3);
     EXPECT_EQ(r.font->my, 0);
+    SDL_FreeFont(r.font);
+
+    // A 1 x 1 font with half a transparent field: its cells hold 0, not the half's 5.
+    std::vector<Uint8> half_t = magic_only;
+    put32(half_t, 1);
+    put32(half_t, 1);
+    half_t.push_back(5);
+    half_t.push_back(0);
+    r = load_bytes("half_transparent.mxf", half_t);
+    ASSERT_NE(r.font, nullptr);
+    EXPECT_EQ(r.font->letters['A'].fnt_ptr[0][0], 0);
+    EXPECT_EQ(r.font->letters[127].fnt_ptr[0][0], 0);
     SDL_FreeFont(r.font);
 }
 
@@ -320,6 +334,7 @@ TEST(FontDraw, PenRulesOnOneRow)
         {"a leading high byte steps 3", "\xc3\xa9" "A", 1, 1, 5, spans(40, {{7, 12}})},
         {"a one-column glyph steps 3", "..A", 1, 1, 1, spans(40, {{1, 1}, {4, 4}, {7, 12}})},
         {"negative x draws only what is inside", "A", -3, 1, 5, spans(40, {{1, 2}})},
+        {"ink left of the surface still sets the step", "A.", -7, 1, 1, spans(40, {{1, 1}})},
         {"empty text", "", 1, 1, 5, spans(40, {})},
     };
     SDL_Font* f = test_font();
@@ -392,6 +407,61 @@ TEST(FontDraw, StopsAtTheBottomUnlockedAndReturnsOne)
     EXPECT_EQ(SDL_PrintText(t, f, 1, 3, INK, "A"), 1);
     SDL_FreeSurface(t);
     SDL_FreeSurface(s);
+    SDL_FreeFont(f);
+}
+
+TEST(FontDraw, WrapAndBottomWaitForAGlyph)
+{
+    SDL_Font* f = test_font();
+    // Newlines alone run the pen far below a 20-row surface without stopping; the next glyph stops.
+    SDL_Surface* s = surface(40, 20);
+    EXPECT_EQ(SDL_PrintText(s, f, 1, 1, INK, "A\n\n\n\n"), 0);
+    EXPECT_EQ(SDL_PrintText(s, f, 1, 1, INK, "A\n\n\n\n."), 1);
+    SDL_FreeSurface(s);
+
+    // From x 15 the A wraps the pen to row 13 and the newline steps it to 25; a wrap test
+    // after the newline would move the dot on to 37.
+    SDL_Surface* t = surface(20, 60);
+    EXPECT_EQ(SDL_PrintText(t, f, 15, 1, INK, "A\n."), 0);
+    EXPECT_EQ(col_of(t, 15), spans(60, {{1, 13}, {25, 25}}));
+    SDL_FreeSurface(t);
+
+    // Ink below the bottom still counts: A's row 12 lies at 13, past a 10-row surface.
+    SDL_Surface* u = surface(40, 10);
+    EXPECT_EQ(SDL_PrintText(u, f, 1, 1, INK, "A"), 1);
+    SDL_FreeSurface(u);
+    SDL_FreeFont(f);
+}
+
+// Whether SDL holds a lock on s: SDL refuses to blit a locked surface.
+bool sdl_locked(SDL_Surface* s)
+{
+    SDL_Surface* probe = surface(4, 4);
+    const bool locked = SDL_BlitSurface(s, nullptr, probe, nullptr) < 0;
+    SDL_FreeSurface(probe);
+    return locked;
+}
+
+TEST(FontDraw, EveryWayOutUnlocksASurfaceThatNeedsTheLock)
+{
+    SDL_Font* f = test_font();
+    const struct { const char* name; SDL_Font* font; const char* text; int result; } cases[] = {
+        {"empty text", f, "", 0},
+        {"whole text", f, "A.A", 0},
+        {"stopped at the bottom", f, "A\nA\nA", 1},
+        {"null font", nullptr, "A", 0},
+    };
+    for (auto c : cases) {
+        SDL_Surface* s = surface(40, 20);
+        s->flags |= SDL_ASYNCBLIT;  // SDL's must-lock rule now holds for it
+        ASSERT_TRUE(must_lock(s));
+        EXPECT_EQ(SDL_PrintText(s, c.font, 1, 1, INK, c.text), c.result) << c.name;
+        EXPECT_FALSE(sdl_locked(s)) << c.name;
+        SDL_PrintTextScaled(s, c.font, 1, 1, 6, 6, INK, c.text);
+        EXPECT_FALSE(sdl_locked(s)) << "scaled, " << c.name;
+        s->flags &= ~Uint32(SDL_ASYNCBLIT);
+        SDL_FreeSurface(s);
+    }
     SDL_FreeFont(f);
 }
 
