@@ -111,6 +111,11 @@ struct Screens : ::testing::Test {
         SDL_FillRect(crest, nullptr, SDL_MapRGB(crest->format, 255, 255, 255));
         SDL_Rect part = {0, 0, 4, 6};
         SDL_FillRect(crest, &part, SDL_MapRGB(crest->format, 0, 0, 250));
+        // The credits weight lives on from test to test in one process: every test starts
+        // at the cycle's first weight, as the game does.
+        cur_scr = SCR_CREDITS;
+        while (credits_alpha() != 0.0f)
+            render_credits();
         shown_logo = 0;
         menu_level = 0;
         cl_pos = 0;
@@ -447,6 +452,93 @@ TEST_F(Screens, MissingPicturesAndFontsAreLeftOut)
     for (int y = 0; y < SCREEN_H; y++)
         for (int x = 0; x < SCREEN_W; x++)
             ASSERT_EQ(at(front, x, y), 0u) << x << "," << y;
+}
+
+// Every text of the menu pages, the intro and the credits in its own font: the large font
+// is 4 rows high here, the small one 3, so the fourth row of a text tells them apart.
+struct font_case {
+    const char* what;
+    int screen;  // SCR_MENU with the page in `page`, SCR_ENTER or SCR_CREDITS
+    int page;
+    int x, y;
+    bool large;
+};
+
+const font_case font_cases[] = {
+    {"main page title", SCR_MENU, 0, 75, 75, true},
+    {"Single Player", SCR_MENU, 0, 125, 175, true},
+    {"Credits", SCR_MENU, 0, 125, 225, true},
+    {"Exit", SCR_MENU, 0, 125, 275, true},
+    {"main page cursor", SCR_MENU, 0, 100, 175, true},
+    {"set page title", SCR_MENU, 1, 75, 75, true},
+    {"New Brambledash Levels", SCR_MENU, 1, 125, 175, false},
+    {"Old Tarnwick Levels", SCR_MENU, 1, 125, 225, false},
+    {"set page cursor", SCR_MENU, 1, 100, 175, true},
+    {"intro level name", SCR_ENTER, 0, 150, 100, true},
+    {"intro lives", SCR_ENTER, 0, 150, 175, false},
+    {"intro prompt", SCR_ENTER, 0, 150, 200, true},
+    {"credits name", SCR_CREDITS, 0, 170, 360, true},
+    {"credits motto", SCR_CREDITS, 0, 170, 380, false},
+};
+
+TEST_F(Screens, EveryTextInItsFont)
+{
+    memset(&own_level, 0, sizeof own_level);
+    snprintf(own_level.name, sizeof own_level.name, "%s", "Fernside");
+    for (const font_case& c : font_cases) {
+        SCOPED_TRACE(c.what);
+        level = &own_level;
+        shown_logo = 1;
+        menu_level = c.page;
+        cl_pos = 0;
+        cl2_pos = 0;
+        cur_scr = c.screen;
+        SDL_FillRect(front, nullptr, 0);
+        srand(1);
+        if (c.screen == SCR_MENU)
+            render_start();
+        else if (c.screen == SCR_ENTER)
+            render_enter_level();
+        else
+            render_credits();
+        EXPECT_NE(at(front, c.x, c.y), 0u) << "the text starts here";
+        EXPECT_EQ(at(front, c.x, c.y + 3) != 0, c.large);
+        EXPECT_EQ(at(front, c.x, c.y + 4), 0u);
+    }
+    level = nullptr;
+}
+
+// The menu and the credits key their sprites with white as the screen maps it, unlike the
+// intro: a 16-bit sprite's white (0xFFFF) is not the screen's, so its white border shows.
+TEST_F(Screens, MenuAndCreditsKeyWithTheScreensWhite)
+{
+    auto sprite16 = [](int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+        SDL_Rect inner = {1, 1, Uint16(w - 2), Uint16(h - 2)};
+        SDL_FillRect(s, &inner, SDL_MapRGB(s->format, 0, 255, 0));
+        return s;
+    };
+    SDL_Surface** slots[] = {&hgfx[0], &hgfx[4], &evil_gfx[0]};
+    for (SDL_Surface** slot : slots) {
+        SDL_FreeSurface(*slot);
+        *slot = sprite16(6, 8);
+    }
+    const Uint32 white = rgb(255, 255, 255), green = rgb(0, 255, 0);
+
+    shown_logo = 1;
+    render_start();
+    const int top = SCREEN_H - 8 - 100;
+    EXPECT_EQ(at(front, 125, top), white) << "menu hero's border";
+    EXPECT_EQ(at(front, 126, top + 1), green);
+
+    cur_scr = SCR_CREDITS;
+    SDL_FillRect(front, nullptr, 0);
+    render_credits();
+    EXPECT_EQ(at(front, 125, 315), white) << "credits hero's border";
+    EXPECT_EQ(at(front, 126, 316), green);
+    EXPECT_EQ(at(front, 519, 315), white) << "credits enemy's border";
+    EXPECT_EQ(at(front, 518, 316), green);
 }
 
 // Level intro ------------------------------------------------------------------------------
@@ -844,6 +936,25 @@ TEST_F(Screens, CreditsEnemyEndsAtColumn519WhateverItsWidth)
         EXPECT_EQ(at(front, 519 - w, 316), 0u) << w;
         EXPECT_EQ(at(front, 520, 316), 0u) << w;
     }
+}
+
+// Leaving and opening the credits again goes on with the next weight of the cycle.
+TEST_F(Screens, CreditsWeightGoesOnAcrossVisits)
+{
+    const std::vector<float> alphas = cycle_alphas();
+    cur_scr = SCR_CREDITS;
+    for (int frame = 0; frame < 3; frame++)
+        render_credits();
+    ASSERT_EQ(credits_alpha(), alphas[3]);
+    hold(SDLK_RETURN, 1);
+    render_credits();
+    hold(SDLK_RETURN, 0);
+    ASSERT_EQ(cur_scr, SCR_MENU);
+    EXPECT_EQ(credits_alpha(), alphas[3]) << "the leaving frame does not mix";
+    render_start();
+    cur_scr = SCR_CREDITS;
+    render_credits();
+    EXPECT_EQ(credits_alpha(), alphas[4]);
 }
 
 TEST_F(Screens, EnterLeavesTheCreditsWithOneBlackFrame)

@@ -39,12 +39,12 @@ const char* const image_files[] = {
     "img/grandma/evil10.bmp",
 };
 
-void write_bmp(const fs::path& p)
+void write_bmp(const fs::path& p, Uint8 r = 10, Uint8 g = 20, Uint8 b = 30)
 {
     fs::create_directories(p.parent_path());
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 24, 0xff0000, 0xff00, 0xff, 0);
     ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 10, 20, 30));
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
     ASSERT_EQ(SDL_SaveBMP(s, p.c_str()), 0) << p;
     SDL_FreeSurface(s);
 }
@@ -338,6 +338,73 @@ TEST_F(ShellFrames, MessagesWithoutFontsAreBlackFrames)
     ASSERT_EQ(frames.size() - before, 5u);
     for (size_t i = before; i < frames.size(); i++)
         EXPECT_EQ(frame_pixel(frames[i], 25, 25), 0u) << frames[i];
+    rls();
+}
+
+// init's new game arms the menu alarm, and the title alarm replaces it at once: only the
+// title picture shows until that one fires.
+TEST_F(Shell, InitLeavesTheTitleAlarmArmed)
+{
+    shown_logo = 0;
+    init_caught();
+    EXPECT_EQ(alarm_callback(), intro_wait);
+    EXPECT_EQ(alarm_period(), 1000u);
+    EXPECT_EQ(shown_logo, 0);
+    EXPECT_EQ(cur_scr, SCR_MENU);
+    EXPECT_EQ(loaded_name(), "level/level1.grd");
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(lives, 10);
+    rls();
+}
+
+// render draws the screen cur_scr names; any other value leaves the frame black. The
+// title, background and crest pictures have colours of their own to tell the screens apart.
+TEST_F(Shell, RenderDrawsTheScreenOfTheState)
+{
+    const Uint32 LOGO = 0xC80000, BG = 0x00C800, CREST = 0x0000C8;
+    write_bmp("img/logo.bmp", 200, 0, 0);
+    write_bmp("img/bg.bmp", 0, 200, 0);
+    write_bmp("img/crest.bmp", 0, 0, 200);
+    init_caught();
+    ASSERT_EQ(err, "");
+    ASSERT_NE(level, nullptr);
+    shown_logo = 0;
+    struct Case {
+        int scr;
+        bool black;             // the whole frame
+        Uint32 corner, bottom;  // at (1, 1) and (1, 478) otherwise
+        bool mixes;             // the credits weight moves on
+    };
+    const Case cases[] = {
+        {SCR_ENTER, false, BG, CREST, false},
+        {SCR_GAME, false, BG, 0, false},
+        {SCR_MENU, false, LOGO, 0, false},
+        {SCR_CREDITS, false, 0, 0, true},
+        {0, true, 0, 0, false},
+        {5, true, 0, 0, false},
+        {-1, true, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scr);
+        cur_scr = c.scr;
+        const float weight = credits_alpha();
+        SDL_FillRect(front, nullptr, 0);
+        render();
+        EXPECT_EQ(cur_scr, c.scr) << "no key is held";
+        EXPECT_EQ(credits_alpha() != weight, c.mixes);
+        SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 32, 0xff0000, 0xff00, 0xff, 0);
+        SDL_BlitSurface(front, nullptr, rgb, nullptr);
+        auto px = [rgb](int x, int y) { return static_cast<Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xffffff; };
+        if (c.black) {
+            for (int y = 0; y < SCREEN_H; y++)
+                for (int x = 0; x < SCREEN_W; x++)
+                    ASSERT_EQ(px(x, y), 0u) << x << "," << y;
+        } else if (!c.mixes) {
+            EXPECT_EQ(px(1, 1), c.corner);
+            EXPECT_EQ(px(1, 478), c.bottom);
+        }
+        SDL_FreeSurface(rgb);
+    }
     rls();
 }
 
