@@ -204,40 +204,6 @@ static int begin(SDL_Surface* surf, Uint32 color, target* t)
     return t->pixels != nullptr;
 }
 
-int SDL_PrintText(SDL_Surface* surf, SDL_Font* fnt, int x, int y, Uint32 color, const char* src)
-{
-    if (!surf)
-        return 0;
-    target t;
-    // A failed font load or a surface without memory draws nothing; the lock is still paired.
-    if (!begin(surf, color, &t) || !fnt || !src) {
-        unlock(surf);
-        return 0;
-    }
-    pen_state pen = {x, y, 0, 0};
-    for (const unsigned char* s = reinterpret_cast<const unsigned char*>(src); *s; s++) {
-        if (*s == NEWLINE) {
-            pen.y += pen.height;
-            pen.x = x;
-            continue;
-        }
-        const letter* g = glyph_of(fnt, *s);
-        if (g)
-            draw_glyph(&t, fnt, g, &pen);
-        pen.x += pen.width + TEXT_ADVANCE;
-        if (pen.x + pen.width >= t.w) {
-            pen.y += pen.height;
-            pen.x = x;
-        }
-        if (pen.y + pen.height > t.h) {
-            unlock(surf);
-            return 1;
-        }
-    }
-    unlock(surf);
-    return 0;
-}
-
 static void draw_scaled(const target* t, SDL_Font* fnt, const letter* g, int w, int h,
                         pen_state* pen)
 {
@@ -266,18 +232,26 @@ static void draw_scaled(const target* t, SDL_Font* fnt, const letter* g, int w, 
     }
 }
 
-// Scaled text clips with the same rule as plain text: inside the surface, off column 0 and
-// row 0. It neither wraps nor stops at the bottom.
-void SDL_PrintTextScaled(SDL_Surface* surf, SDL_Font* fnt, int x, int y, int w, int h, Uint32 color,
-                         const char* src)
+// The cell every glyph of scaled text is stretched to.
+struct cell_size {
+    int w, h;
+};
+
+// The walk over the text that both forms share. Plain text (scale null) wraps and stops at
+// the surface's bottom; scaled text clips with the same rule, off column 0 and row 0, but
+// neither wraps nor stops, and sets its glyphs one column tighter.
+static int print(SDL_Surface* surf, SDL_Font* fnt, int x, int y, Uint32 color, const char* src,
+                 const cell_size* scale)
 {
     if (!surf)
-        return;
+        return 0;
     target t;
+    // A failed font load or a surface without memory draws nothing; the lock is still paired.
     if (!begin(surf, color, &t) || !fnt || !src) {
         unlock(surf);
-        return;
+        return 0;
     }
+    const int advance = scale ? SCALED_ADVANCE : TEXT_ADVANCE;
     pen_state pen = {x, y, 0, 0};
     for (const unsigned char* s = reinterpret_cast<const unsigned char*>(src); *s; s++) {
         if (*s == NEWLINE) {
@@ -286,11 +260,36 @@ void SDL_PrintTextScaled(SDL_Surface* surf, SDL_Font* fnt, int x, int y, int w, 
             continue;
         }
         const letter* g = glyph_of(fnt, *s);
-        if (g)
-            draw_scaled(&t, fnt, g, w, h, &pen);
-        pen.x += pen.width + SCALED_ADVANCE;
+        if (g && scale)
+            draw_scaled(&t, fnt, g, scale->w, scale->h, &pen);
+        else if (g)
+            draw_glyph(&t, fnt, g, &pen);
+        pen.x += pen.width + advance;
+        if (scale)
+            continue;
+        if (pen.x + pen.width >= t.w) {
+            pen.y += pen.height;
+            pen.x = x;
+        }
+        if (pen.y + pen.height > t.h) {
+            unlock(surf);
+            return 1;
+        }
     }
     unlock(surf);
+    return 0;
+}
+
+int SDL_PrintText(SDL_Surface* surf, SDL_Font* fnt, int x, int y, Uint32 color, const char* src)
+{
+    return print(surf, fnt, x, y, color, src, nullptr);
+}
+
+void SDL_PrintTextScaled(SDL_Surface* surf, SDL_Font* fnt, int x, int y, int w, int h, Uint32 color,
+                         const char* src)
+{
+    const cell_size scale = {w, h};
+    print(surf, fnt, x, y, color, src, &scale);
 }
 
 // Samples in floating point so the product cannot overflow; a cell of no size, or a result
