@@ -4,13 +4,10 @@
 
 #include <SDL.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "test_util.h"
 
 namespace {
 
@@ -24,33 +21,13 @@ std::string work_dir(const char* name)
     return dir;
 }
 
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using test_util::read_file;
+using test_util::write_file;
 
 // Runs artc with args; returns its exit status, with stderr in *err and stdout in *out.
 int run_artc(const std::string& args, std::string* err = nullptr, std::string* out = nullptr)
 {
-    // Tests run in parallel processes, so each keeps its own capture files.
-    std::string tag = std::to_string(getpid());
-    std::string o = std::string(BD_TMP) + "/artc_stdout_" + tag + ".txt";
-    std::string e = std::string(BD_TMP) + "/artc_stderr_" + tag + ".txt";
-    int rc = system((ARTC + " " + args + " >" + o + " 2>" + e).c_str());
-    if (err)
-        *err = read_file(e);
-    if (out)
-        *out = read_file(o);
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return test_util::run_tool(ARTC + " " + args, out, err);
 }
 
 Uint32 pixel_rgb(SDL_Surface* s, int x, int y)

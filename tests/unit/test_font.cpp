@@ -1,13 +1,13 @@
 // MXF fonts: loading files of every shape, drawing text with its pen rules, and the shipped fonts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "SDL_mxf.h"
+#include "test_util.h"
 
 namespace {
 
@@ -40,11 +40,7 @@ std::vector<Uint8> mxf_bytes(Sint32 magic, Sint32 w, Sint32 h, Sint32 transparen
 std::string write_tmp(const char* name, const std::vector<Uint8>& b)
 {
     const std::string path = std::string(BD_TMP) + "/" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (!b.empty())
-        fwrite(b.data(), 1, b.size(), f);
-    fclose(f);
+    test_util::write_file(path, b.data(), b.size());
     return path;
 }
 

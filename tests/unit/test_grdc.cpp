@@ -2,8 +2,6 @@
 // line:column of each bad input. The tests run the built tool.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "level.h"
+#include "test_util.h"
 
 namespace {
 
@@ -27,37 +26,13 @@ std::string tmp(const std::string& name)
     return std::string(BD_TMP) + "/grdc_" + name;
 }
 
-std::string slurp(const std::string& path)
-{
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    fclose(f);
-    return out;
-}
-
-void spill(const std::string& path, const std::string& data)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-}
+using test_util::read_file;
+using test_util::write_file;
 
 // Runs grdc with args; its error stream goes to err. Gives the exit status.
-int grdc(const std::string& args, std::string* err = nullptr, const std::string& tag = "run")
+int grdc(const std::string& args, std::string* err = nullptr)
 {
-    std::string err_path = tmp(tag + ".err");
-    std::string cmd = std::string("\"") + BD_TOOLS_DIR + "/grdc\" " + args + " 2>\"" + err_path + "\"";
-    int rc = std::system(cmd.c_str());
-    if (err)
-        *err = slurp(err_path);
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return test_util::run_tool(std::string("\"") + BD_TOOLS_DIR + "/grdc\" " + args, nullptr, err);
 }
 
 int32_t le32(const std::string& b, size_t at)
@@ -113,10 +88,10 @@ TEST(Grdc, BuildWritesTheLittleEndianRecord)
     put(&rows, 10, 8, '*');  // cell 202
     put(&rows, 18, 3, '*');  // cell 90
     std::string text = make_text(rows, "cell 7999 -2 7\nreserved 5 1 2 255\n", "name Test \\x41\\\\ end");
-    spill(tmp("small.txt"), text);
+    write_file(tmp("small.txt"), text);
     std::string err;
-    ASSERT_EQ(grdc("build " + tmp("small.txt") + " " + tmp("small.grd"), &err, "small"), 0) << err;
-    std::string b = slurp(tmp("small.grd"));
+    ASSERT_EQ(grdc("build " + tmp("small.txt") + " " + tmp("small.grd"), &err), 0) << err;
+    std::string b = read_file(tmp("small.grd"));
     ASSERT_EQ(b.size(), static_cast<size_t>(LEVEL_BYTES));
 
     EXPECT_STREQ(b.c_str(), "Test A\\ end");
@@ -143,12 +118,12 @@ TEST(Grdc, BuildWritesTheLittleEndianRecord)
     EXPECT_EQ(le32(b, ITEMS_AT + 16), 0);
 
     // Back to text and again to bytes: the same file, and a text that is stable.
-    ASSERT_EQ(grdc("text " + tmp("small.grd") + " " + tmp("small2.txt"), &err, "small"), 0) << err;
-    ASSERT_EQ(grdc("build " + tmp("small2.txt") + " " + tmp("small2.grd"), &err, "small"), 0) << err;
-    EXPECT_EQ(slurp(tmp("small2.grd")), b);
-    ASSERT_EQ(grdc("text " + tmp("small2.grd") + " " + tmp("small3.txt"), &err, "small"), 0) << err;
-    EXPECT_EQ(slurp(tmp("small3.txt")), slurp(tmp("small2.txt")));
-    EXPECT_EQ(slurp(tmp("small2.txt")).find("enemy-slot"), std::string::npos);  // markers again
+    ASSERT_EQ(grdc("text " + tmp("small.grd") + " " + tmp("small2.txt"), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + tmp("small2.txt") + " " + tmp("small2.grd"), &err), 0) << err;
+    EXPECT_EQ(read_file(tmp("small2.grd")), b);
+    ASSERT_EQ(grdc("text " + tmp("small2.grd") + " " + tmp("small3.txt"), &err), 0) << err;
+    EXPECT_EQ(read_file(tmp("small3.txt")), read_file(tmp("small2.txt")));
+    EXPECT_EQ(read_file(tmp("small2.txt")).find("enemy-slot"), std::string::npos);  // markers again
 }
 
 // A record that no small legend can show: many tiles, odd solids, reserved bytes, a title
@@ -185,11 +160,11 @@ std::string odd_record()
 TEST(Grdc, AnyRecordRoundTripsExactly)
 {
     std::string b = odd_record();
-    spill(tmp("odd.grd"), b);
+    write_file(tmp("odd.grd"), b);
     std::string err;
-    ASSERT_EQ(grdc("text " + tmp("odd.grd") + " " + tmp("odd.txt"), &err, "odd"), 0) << err;
-    ASSERT_EQ(grdc("build " + tmp("odd.txt") + " " + tmp("odd2.grd"), &err, "odd"), 0) << err;
-    std::string back = slurp(tmp("odd2.grd"));
+    ASSERT_EQ(grdc("text " + tmp("odd.grd") + " " + tmp("odd.txt"), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + tmp("odd.txt") + " " + tmp("odd2.grd"), &err), 0) << err;
+    std::string back = read_file(tmp("odd2.grd"));
     ASSERT_EQ(back.size(), b.size());
     for (size_t i = 0; i < b.size(); i++)
         ASSERT_EQ(back[i], b[i]) << "byte " << i;
@@ -200,23 +175,23 @@ TEST(Grdc, ShortFileReadsAsTheGameReadsIt)
     std::string b(MAP_AT + 8, '\0');
     b[0] = 'S';
     put_le32(&b, HERO_START_AT, 2 * ROWS + 3);
-    spill(tmp("short.grd"), b);
+    write_file(tmp("short.grd"), b);
     std::string err;
-    ASSERT_EQ(grdc("text " + tmp("short.grd") + " " + tmp("short.txt"), &err, "short"), 0) << err;
-    ASSERT_EQ(grdc("build " + tmp("short.txt") + " " + tmp("short2.grd"), &err, "short"), 0) << err;
+    ASSERT_EQ(grdc("text " + tmp("short.grd") + " " + tmp("short.txt"), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + tmp("short.txt") + " " + tmp("short2.grd"), &err), 0) << err;
     b.resize(LEVEL_BYTES, '\0');
-    EXPECT_EQ(slurp(tmp("short2.grd")), b);
+    EXPECT_EQ(read_file(tmp("short2.grd")), b);
 }
 
 TEST(Grdc, HeroOutsideTheFirstViewDecompilesButDoesNotBuild)
 {
     std::string b(LEVEL_BYTES, '\0');
     put_le32(&b, HERO_START_AT, 5000);
-    spill(tmp("far.grd"), b);
+    write_file(tmp("far.grd"), b);
     std::string err;
-    ASSERT_EQ(grdc("text " + tmp("far.grd") + " " + tmp("far.txt"), &err, "far"), 0) << err;
-    EXPECT_NE(slurp(tmp("far.txt")).find("start 5000"), std::string::npos);
-    EXPECT_EQ(grdc("build " + tmp("far.txt") + " " + tmp("far2.grd"), &err, "far"), 1);
+    ASSERT_EQ(grdc("text " + tmp("far.grd") + " " + tmp("far.txt"), &err), 0) << err;
+    EXPECT_NE(read_file(tmp("far.txt")).find("start 5000"), std::string::npos);
+    EXPECT_EQ(grdc("build " + tmp("far.txt") + " " + tmp("far2.grd"), &err), 1);
     EXPECT_NE(err.find("hero start outside the first view (0..719)"), std::string::npos) << err;
 }
 
@@ -226,25 +201,25 @@ TEST(Grdc, ShippedLevelsRoundTripAsReadableText)
     for (const char* set : sets)
         for (int n = 1; n <= 8; n++) {
             std::string grd = std::string(BD_GAME_DIR) + "/" + set + "/level" + std::to_string(n) + ".grd";
-            std::string b = slurp(grd);
+            std::string b = read_file(grd);
             ASSERT_EQ(b.size(), static_cast<size_t>(LEVEL_BYTES)) << grd;
             std::string err;
-            ASSERT_EQ(grdc("text \"" + grd + "\" " + tmp("ship.txt"), &err, "ship"), 0) << err;
-            std::string text = slurp(tmp("ship.txt"));
+            ASSERT_EQ(grdc("text \"" + grd + "\" " + tmp("ship.txt"), &err), 0) << err;
+            std::string text = read_file(tmp("ship.txt"));
             for (const char* fallback : {"\ncell ", "\nstart ", "-slot ", "\nreserved "})
                 EXPECT_EQ(text.find(fallback), std::string::npos) << grd << " needs " << fallback;
-            ASSERT_EQ(grdc("build " + tmp("ship.txt") + " " + tmp("ship.grd"), &err, "ship"), 0) << err;
-            EXPECT_EQ(slurp(tmp("ship.grd")), b) << grd;
+            ASSERT_EQ(grdc("build " + tmp("ship.txt") + " " + tmp("ship.grd"), &err), 0) << err;
+            EXPECT_EQ(read_file(tmp("ship.grd")), b) << grd;
         }
 }
 
 TEST(Grdc, CommandLineMistakes)
 {
     std::string err;
-    EXPECT_EQ(grdc("", &err, "usage"), 2);
+    EXPECT_EQ(grdc("", &err), 2);
     EXPECT_NE(err.find("usage"), std::string::npos);
-    EXPECT_EQ(grdc("compile a b", &err, "usage"), 2);
-    EXPECT_EQ(grdc("build " + tmp("missing.txt") + " " + tmp("missing.grd"), &err, "usage"), 1);
+    EXPECT_EQ(grdc("compile a b", &err), 2);
+    EXPECT_EQ(grdc("build " + tmp("missing.txt") + " " + tmp("missing.grd"), &err), 1);
     EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
 }
 
@@ -322,12 +297,12 @@ TEST(Grdc, BadInputNamesItsLineAndColumn)
         std::string in = tmp("bad" + std::to_string(i) + ".txt");
         std::string out = tmp("bad" + std::to_string(i) + ".grd");
         remove(out.c_str());
-        spill(in, c.text);
+        write_file(in, c.text);
         std::string err;
-        EXPECT_EQ(grdc("build " + in + " " + out, &err, "bad"), 1) << c.what;
+        EXPECT_EQ(grdc("build " + in + " " + out, &err), 1) << c.what;
         EXPECT_NE(err.find(in + ":" + c.where + ": "), std::string::npos) << c.what << ": " << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
-        EXPECT_TRUE(slurp(out).empty()) << c.what << ": no output on an error";
+        EXPECT_TRUE(read_file(out).empty()) << c.what << ": no output on an error";
     }
 }
 

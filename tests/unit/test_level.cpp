@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game.h"
 #include "level.h"
+#include "test_util.h"
 
 namespace {
 
@@ -21,15 +21,7 @@ std::string tmp_path(const char* name)
     return std::string(BD_TMP) + "/level_" + name;
 }
 
-void write_bytes(const std::string& path, const void* data, size_t n)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    if (n) {
-        ASSERT_EQ(fwrite(data, 1, n, f), n);
-    }
-    fclose(f);
-}
+using test_util::write_file;
 
 // A level record in zeroed memory, kept apart from the game's own `level`.
 std::vector<_Level> blank_level()
@@ -53,7 +45,7 @@ struct Level : ::testing::Test {
 TEST_F(Level, EmptyFileIsAnAllZeroLevel)
 {
     std::string path = tmp_path("empty.grd");
-    write_bytes(path, "", 0);
+    write_file(path, "", 0);
     _Level* l = load_level(path.c_str());
     ASSERT_NE(l, nullptr);
     EXPECT_STREQ(level_name(l), "");
@@ -76,7 +68,7 @@ TEST_F(Level, LongerFileLoadsAsItsFirstBytes)
     for (size_t i = 0; i < bytes.size(); i++)
         bytes[i] = static_cast<unsigned char>(i * 7 + 3);
     std::string path = tmp_path("long.grd");
-    write_bytes(path, bytes.data(), bytes.size());
+    write_file(path, bytes.data(), bytes.size());
     _Level* l = load_level(path.c_str());
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(memcmp(l, bytes.data(), LEVEL_BYTES), 0);
@@ -88,7 +80,7 @@ TEST_F(Level, ShortFileLeavesTheRestZero)
     // The title, enemy starts, hero start and ten cells of 0x5a, then three bytes of the next.
     std::vector<unsigned char> bytes(FILE_MAP + 8 * 10 + 3, 0x5a);
     std::string path = tmp_path("short.grd");
-    write_bytes(path, bytes.data(), bytes.size());
+    write_file(path, bytes.data(), bytes.size());
     _Level* l = load_level(path.c_str());
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->hero_start, 0x5a5a5a5a);
@@ -106,7 +98,7 @@ TEST_F(Level, EnemyTableIsRebuiltFromTheStarts)
     for (int i = 0; i < EVIL_SLOTS; i++)
         v[0].evil_start[i] = (i % 5 == 2) ? 0 : 100 + 24 * i;
     std::string path = tmp_path("enemies.grd");
-    write_bytes(path, &v[0], sizeof(_Level));
+    write_file(path, &v[0], sizeof(_Level));
     _Level* l = load_level(path.c_str());
     ASSERT_NE(l, nullptr);
     for (int i = 0; i < EVIL_SLOTS; i++) {
@@ -135,7 +127,7 @@ TEST_F(Level, AllFiftyEnemiesLive)
     for (int i = 0; i < EVIL_SLOTS; i++)
         v[0].evil_start[i] = i - 60;  // any non-zero cell, even one off the map
     std::string path = tmp_path("fifty.grd");
-    write_bytes(path, &v[0], sizeof(_Level));
+    write_file(path, &v[0], sizeof(_Level));
     _Level* l = load_level(path.c_str());
     ASSERT_NE(l, nullptr);
     for (int i = 0; i < EVIL_SLOTS; i++) {
@@ -152,7 +144,7 @@ TEST_F(Level, LoadSetsUpTheHeroButNotItsDrawnCorner)
     std::vector<_Level> v = blank_level();
     v[0].hero_start = 316;
     std::string path = tmp_path("hero.grd");
-    write_bytes(path, &v[0], sizeof(_Level));
+    write_file(path, &v[0], sizeof(_Level));
     _Level* l = load_level(path.c_str());
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(hero.pos, 316);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "level.h"
+#include "test_util.h"
 
 namespace {
 
@@ -55,39 +56,16 @@ std::string tmp_path(const char* name)
 
 void save(const _Level* l, const std::string& path)
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(fwrite(l, 1, sizeof *l, f), sizeof *l);
-    fclose(f);
+    test_util::write_file(path, l, sizeof *l);
 }
 
 // Runs the checker; its exit status, with everything it printed in out.
 int run_checker(const std::string& args, std::string* out)
 {
-    std::string cmd = std::string(BD_TOOLS_DIR) + "/lvlcheck " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[512];
-    out->clear();
-    while (fgets(buf, sizeof buf, p))
-        *out += buf;
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test_util::run_tool_merged(std::string(BD_TOOLS_DIR) + "/lvlcheck " + args, out);
 }
 
-std::string read_text(const std::string& path)
-{
-    std::string text;
-    FILE* f = fopen(path.c_str(), "r");
-    if (!f)
-        return text;
-    char buf[512];
-    while (fgets(buf, sizeof buf, f))
-        text += buf;
-    fclose(f);
-    return text;
-}
+using test_util::read_file;
 
 // The pixel in the middle of view cell (column, row) of a saved play screen.
 Uint32 view_pixel(SDL_Surface* s, int column, int row)
@@ -113,7 +91,7 @@ TEST(Lvlcheck, FlatWalkIsTheShortestPath)
     std::string moves = tmp_path("flat.moves");
     ASSERT_EQ(run_checker("--moves " + moves + " " + file, &out), 0) << out;
     EXPECT_NE(out.find("reached in 7 ticks"), std::string::npos) << out;
-    EXPECT_EQ(read_text(moves), "R\nR\nR\nR\nR\nR\nR\n");
+    EXPECT_EQ(read_file(moves), "R\nR\nR\nR\nR\nR\nR\n");
 }
 
 TEST(Lvlcheck, StepNeedsAJumpAndTheHoldScriptKeepsIt)
@@ -131,9 +109,9 @@ TEST(Lvlcheck, StepNeedsAJumpAndTheHoldScriptKeepsIt)
     // 27 columns to go, one a tick; the jump costs no time, since the hero steps while it
     // rises, and it lands long before the exit (a jump always lasts eight ticks).
     EXPECT_NE(out.find("reached in 27 ticks"), std::string::npos) << out;
-    std::string m = read_text(moves);
+    std::string m = read_file(moves);
     EXPECT_NE(m.find("JR\n"), std::string::npos) << m;
-    std::string h = read_text(hold);
+    std::string h = read_file(hold);
     EXPECT_NE(h.find(" Right a\n"), std::string::npos) << h;
     EXPECT_NE(out.find("reaches the exit in 40 of 40 runs"), std::string::npos) << out;
 }
@@ -254,10 +232,9 @@ TEST(Lvlcheck, CopyWithoutEnemiesKeepsEverythingElse)
     std::string out;
     ASSERT_EQ(run_checker("--no-enemies " + copy + " " + file, &out), 0) << out;
     static _Level back;
-    FILE* f = fopen(copy.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(fread(&back, 1, sizeof back, f), sizeof back);
-    fclose(f);
+    const std::string bytes = read_file(copy);
+    ASSERT_EQ(bytes.size(), sizeof back);
+    memcpy(&back, bytes.data(), sizeof back);
     for (int i = 0; i < EVIL_SLOTS; i++)
         EXPECT_EQ(back.evil_start[i], 0) << i;
     memset(scratch.evil_start, 0, sizeof scratch.evil_start);

@@ -1,12 +1,10 @@
 // The font compiler mxfc: sheet to MXF and back, and the errors a bad sheet gives.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include "SDL_mxf.h"
+#include "test_util.h"
 
 namespace {
 
@@ -17,38 +15,13 @@ std::string tmp(const char* name)
     return std::string(BD_TMP) + "/" + name;
 }
 
-void write_text(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
-
-std::string read_text(const std::string& path)
-{
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    fclose(f);
-    return s;
-}
+using test_util::read_file;
+using test_util::write_file;
 
 // Runs mxfc with args; its exit status, and its error stream in err.
 int run(const std::string& args, std::string* err)
 {
-    // Tests run side by side in one folder: each keeps its own error file.
-    const std::string err_path = tmp("mxfc_err_") +
-                                 testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string cmd = MXFC + " " + args + " 2>" + err_path;
-    const int status = system(cmd.c_str());
-    *err = read_text(err_path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test_util::run_tool(MXFC + " " + args, nullptr, err);
 }
 
 // The form mxfc writes: blank glyphs left out, unprintable codes by number.
@@ -62,10 +35,10 @@ const char* const CANONICAL =
 
 TEST(Mxfc, SheetToMxfToSheetIsTheSame)
 {
-    write_text(tmp("rt.sheet"), CANONICAL);
+    write_file(tmp("rt.sheet"), CANONICAL);
     std::string err;
     ASSERT_EQ(run(tmp("rt.sheet") + " " + tmp("rt.mxf"), &err), 0) << err;
-    EXPECT_EQ(read_text(tmp("rt.mxf")).size(), size_t(16 + 512 * 3 * 4));
+    EXPECT_EQ(read_file(tmp("rt.mxf")).size(), size_t(16 + 512 * 3 * 4));
 
     SDL_Font* f = SDL_InitFont(tmp("rt.mxf").c_str());
     ASSERT_NE(f, nullptr);
@@ -78,7 +51,7 @@ TEST(Mxfc, SheetToMxfToSheetIsTheSame)
     SDL_FreeFont(f);
 
     ASSERT_EQ(run("-d " + tmp("rt.mxf") + " " + tmp("rt_back.sheet"), &err), 0) << err;
-    EXPECT_EQ(read_text(tmp("rt_back.sheet")), CANONICAL);
+    EXPECT_EQ(read_file(tmp("rt_back.sheet")), CANONICAL);
 }
 
 TEST(Mxfc, ShippedFontsSurviveMxfToSheetToMxf)
@@ -89,7 +62,7 @@ TEST(Mxfc, ShippedFontsSurviveMxfToSheetToMxf)
         std::string err;
         ASSERT_EQ(run("-d " + mxf + " " + sheet, &err), 0) << err;
         ASSERT_EQ(run(sheet + " " + tmp("shipped.mxf"), &err), 0) << err;
-        EXPECT_EQ(read_text(tmp("shipped.mxf")), read_text(mxf)) << name;
+        EXPECT_EQ(read_file(tmp("shipped.mxf")), read_file(mxf)) << name;
     }
 }
 
@@ -109,12 +82,12 @@ TEST(Mxfc, BadSheetsNameTheLine)
         {"empty sheet", "", "bad.sheet:1: no \"size\" line"},
     };
     for (const auto& c : cases) {
-        write_text(tmp("bad.sheet"), c.sheet);
+        write_file(tmp("bad.sheet"), c.sheet);
         remove(tmp("bad.mxf").c_str());
         std::string err;
         EXPECT_NE(run(tmp("bad.sheet") + " " + tmp("bad.mxf"), &err), 0) << c.name;
         EXPECT_NE(err.find(c.want), std::string::npos) << c.name << ": " << err;
-        EXPECT_EQ(read_text(tmp("bad.mxf")), "") << c.name << ": no file is written";
+        EXPECT_EQ(read_file(tmp("bad.mxf")), "") << c.name << ": no file is written";
     }
 }
 

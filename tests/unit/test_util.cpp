@@ -1,0 +1,92 @@
+// test_util.cpp: file and tool helpers the unit tests share.
+#include "test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace test_util {
+
+std::string read_file(const std::string& path)
+{
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+void write_file(const std::string& path, const void* data, size_t n)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) {
+        ADD_FAILURE() << "cannot write " << path;
+        return;
+    }
+    if (n && fwrite(data, 1, n, f) != n)
+        ADD_FAILURE() << "short write to " << path;
+    fclose(f);
+}
+
+void write_file(const std::string& path, const std::string& data)
+{
+    write_file(path, data.data(), data.size());
+}
+
+namespace {
+
+// Each test runs in a process of its own, side by side with others in one folder: the
+// process id and a count keep every run's capture files apart.
+std::string capture_path(const char* stream)
+{
+    static int runs = 0;
+    return std::string(BD_TMP) + "/run_" + std::to_string(getpid()) + "_" +
+           std::to_string(runs++) + "." + stream;
+}
+
+int exit_status(int rc)
+{
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string take_file(const std::string& path)
+{
+    std::string text = read_file(path);
+    remove(path.c_str());
+    return text;
+}
+
+}  // namespace
+
+int run_tool(const std::string& command, std::string* out, std::string* err)
+{
+    const std::string o = capture_path("out");
+    const std::string e = capture_path("err");
+    const int rc = system((command + " >\"" + o + "\" 2>\"" + e + "\"").c_str());
+    const std::string out_text = take_file(o);
+    const std::string err_text = take_file(e);
+    if (out)
+        *out = out_text;
+    if (err)
+        *err = err_text;
+    return exit_status(rc);
+}
+
+int run_tool_merged(const std::string& command, std::string* out)
+{
+    const std::string o = capture_path("out");
+    const int rc = system((command + " >\"" + o + "\" 2>&1").c_str());
+    *out = take_file(o);
+    return exit_status(rc);
+}
+
+}  // namespace test_util

@@ -1,0 +1,25 @@
+// test_util.h: file and tool helpers the unit tests share: whole files in and out, and a
+// built tool run with its output caught.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace test_util {
+
+// The whole file as bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+// Makes path hold exactly the given bytes; a test failure when it cannot be written.
+void write_file(const std::string& path, const void* data, size_t n);
+void write_file(const std::string& path, const std::string& data);
+
+// Runs command through the shell with its output and error streams each caught in a file
+// of its own; the exit status (-1 when it did not exit), and what each stream held where
+// out or err is given.
+int run_tool(const std::string& command, std::string* out, std::string* err);
+
+// As run_tool, with both streams caught together in the order they were written.
+int run_tool_merged(const std::string& command, std::string* out);
+
+}  // namespace test_util
