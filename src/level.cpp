@@ -410,8 +410,8 @@ static const int LEFT_CELLS[] = {
     -48,  // two columns to the left, row 0
 };
 static const int RIGHT_CELLS[] = {
-    27,  // two columns to the right, row 3
-    51,  // the third column, row 3
+    27,  // the column to the right, row 3
+    51,  // two columns to the right, row 3
     50,  // row 2
     49,  // row 1
     48,  // row 0
