@@ -160,12 +160,18 @@ TEST_F(Play, StepTable)
     const Case cases[] = {
         {"walk right", 0, c3, 0, 1, 0, 0, c3 + 24, 1},                                  // in the view
         {"scroll right from column 15", 48, c15, 0, 1, 0, 72, c15, 1},                   // view moves
-        {"right refused by +27", 0, c3, 0, 1, 27, 0, c3, 1},                              // two columns right, row 3
-        {"right refused by +48", 0, c3, 0, 1, 48, 0, c3, 1},                              // one column right, row 0
+        {"right refused by +27", 0, c3, 0, 1, 27, 0, c3, 1},                              // one column right, row 3
+        {"right refused by +48", 0, c3, 0, 1, 48, 0, c3, 1},                              // two columns right, row 0
+        {"right refused by +49", 0, c3, 0, 1, 49, 0, c3, 1},                              // two columns right, row 1
+        {"right refused by +50", 0, c3, 0, 1, 50, 0, c3, 1},                              // row 2
+        {"scroll refused by +51", 48, c15, 0, 1, 51, 48, c15, 1},                         // row 3, scrolled
         {"walk left at offset 0", 0, c3, 1, 0, 0, 0, c3 - 24, 0},                        // in the view
         {"left scrolls when scrolled", 48, c3, 1, 0, 0, 24, c3, 0},                      // pos kept
         {"left refused by -48", 0, c3, 1, 0, -48, 0, c3, 0},                              // still turns
         {"left refused by -21", 48, c3, 1, 0, -21, 48, c3, 0},                            // row 3 of the left column
+        {"left refused by -24", 0, c3, 1, 0, -24, 0, c3, 0},                              // row 0 of the left column
+        {"left refused by -23", 0, c3, 1, 0, -23, 0, c3, 0},                              // row 1
+        {"scroll refused by -22", 48, c3, 1, 0, -22, 48, c3, 0},                          // row 2, scrolled
         {"left wins over right", 0, c3, 1, 1, 0, 0, c3 - 24, 0},                          // both held
         {"left at the map's left end", 0, cell(0, STAND_ROW), 1, 0, 0, 0, cell(0, STAND_ROW), 0},  // cells below 0 block
         {"scroll up to the limit", MAX_OFFSET - 24, c15, 0, 1, 0, MAX_OFFSET, c15, 1},   // last scroll
@@ -191,6 +197,45 @@ TEST_F(Play, StepTable)
         EXPECT_EQ(hero.dir, c.want_dir);
         EXPECT_EQ(hero_ani, 1) << "a step, made or refused, animates the walk";
     }
+}
+
+TEST_F(Play, WalkOrScrollAtViewColumnFifteen)
+{
+    struct Case {
+        const char* name;
+        int offset, pos, right;
+        int want_offset, want_pos;
+    };
+    const Case cases[] = {
+        {"359 walks", 48, 359, 1, 48, 383},                                   // column 14's bottom row
+        {"360 scrolls", 48, 360, 1, 72, 360},                                 // column 15's top row
+        {"384 walks back at the limit", MAX_OFFSET, 384, 0, MAX_OFFSET, 360},  // column 16
+        {"383 scrolls back at the limit", MAX_OFFSET, 383, 0, MAX_OFFSET - 24, 383},  // column 15
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        offset = c.offset;
+        hero.pos = c.pos;
+        if (c.right)
+            move_right();
+        else
+            move_left();
+        EXPECT_EQ(offset, c.want_offset);
+        EXPECT_EQ(hero.pos, c.want_pos);
+    }
+}
+
+TEST_F(Play, StepItemsThenFallInOneTick)
+{
+    const int h = cell(3, 5);  // in open air
+    hero.pos = h;
+    level->items[0] = {h + 24 - 3, 4};  // reached from the stepped cell, not before or after the fall
+    press(SDLK_RIGHT, 1);
+    tick();
+    EXPECT_EQ(hero.pos, h + 24 + 1);
+    EXPECT_EQ(hero.frame, HERO_FRAME_JUMP);
+    EXPECT_EQ(score, 40);
+    EXPECT_EQ(level->items[0].type, 0);
 }
 
 TEST_F(Play, NoKeyStopsTheWalk)
@@ -298,6 +343,125 @@ TEST_F(Play, FallRunsThroughAColumnsBottomIntoTheNext)
         EXPECT_EQ(hero.frame, HERO_FRAME_JUMP);
     }
     EXPECT_EQ(hero.pos, cell(6, 3));
+}
+
+TEST_F(Play, FallCellsTable)
+{
+    struct Case {
+        int wall;   // the one blocking cell, relative to H
+        int falls;
+    };
+    const Case cases[] = {
+        {4, 0},   // under the figure, own column
+        {28, 0},  // under the figure, the column to the right
+        {5, 1},   // one row lower does not hold it
+        {52, 1},  // two columns right does not hold it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wall);
+        memset(level->map, 0, sizeof level->map);
+        const int h = cell(6, 5);
+        hero.pos = h;
+        hero.frame = 2;
+        jump_ok = 0;
+        solid(h + c.wall);
+        tick();
+        EXPECT_EQ(hero.pos, c.falls ? h + 1 : h);
+        EXPECT_EQ(hero.frame, c.falls ? HERO_FRAME_JUMP : 0);
+        EXPECT_EQ(jump_ok, c.falls ? 0 : 1);
+    }
+}
+
+TEST_F(Play, RiseNeedsAViewCellAboveZero)
+{
+    struct Case {
+        const char* name;
+        int offset, pos, want_pos;
+    };
+    const Case cases[] = {
+        {"view cell 0 stays, even scrolled", 48, 0, 0},        // map cell 47 is free
+        {"top row rises into the column to the left", 0, cell(3, 0), cell(2, 23)},
+        {"view cell 1 rises to 0", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        offset = c.offset;
+        hero.pos = c.pos;
+        jump = 0;
+        jump_ok = 1;
+        press(SDLK_a, 1);
+        tick();
+        EXPECT_EQ(jump, 2);
+        EXPECT_EQ(hero.pos, c.want_pos);
+    }
+}
+
+TEST_F(Play, JumpAndShotStartOnlyFromTheGround)
+{
+    struct Case {
+        const char* name;
+        int key;
+        int jump_ok, jump, shoot_ani;
+        int want_jump, want_shoot, want_frame;
+    };
+    const Case cases[] = {
+        {"jump", SDLK_a, 1, 0, 0, 1, 0, 2},                          // starts
+        {"no jump after a jump", SDLK_a, 0, 0, 0, 0, 0, 2},           // jump_ok 0
+        {"no jump in a jump", SDLK_a, 1, 4, 0, 4, 0, 2},              // jump runs
+        {"shot", SDLK_s, 1, 0, 0, 0, 1, HERO_FRAME_SHOT},             // starts
+        {"no shot after a jump", SDLK_s, 0, 0, 0, 0, 0, 2},           // jump_ok 0
+        {"no shot in a jump", SDLK_s, 1, 4, 0, 4, 0, 2},              // jump runs
+        {"no second shot", SDLK_s, 1, 0, 1, 0, 1, 2},                 // a shot runs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        release_keys();
+        press(c.key, 1);
+        jump_ok = c.jump_ok;
+        jump = c.jump;
+        shoot_ani = c.shoot_ani;
+        hero.frame = 2;
+        EXPECT_EQ(check_input(), 1);
+        EXPECT_EQ(jump, c.want_jump);
+        EXPECT_EQ(shoot_ani, c.want_shoot);
+        EXPECT_EQ(hero.frame, c.want_frame);
+    }
+}
+
+TEST_F(Play, LogicCases)
+{
+    struct Case {
+        const char* name;
+        int shoot_ani, hero_ani, jump_ok, jump, frame;
+        int want_shoot, want_ani, want_frame, want_bullet;
+    };
+    const Case cases[] = {
+        {"in the air after a jump", 0, 0, 0, 0, 2, 0, 0, HERO_FRAME_JUMP, 0},
+        {"during a jump the tick owns the image", 0, 0, 0, 3, 2, 0, 0, 2, 0},
+        {"standing still", 0, 0, 1, 0, 2, 0, 0, 2, 0},
+        {"shot runs", 1, 0, 1, 0, 6, 1, 0, 7, 0},
+        {"shot ends", 1, 0, 1, 0, 8, 0, 0, 0, 1},
+        {"shot waits while walking", 1, 1, 1, 0, 2, 1, 1, 2, 0},
+        {"no walk in the air", 0, 1, 0, 0, 2, 0, 0, 2, 0},
+        {"no walk in the air during a shot", 1, 1, 0, 0, 6, 1, 0, 6, 0},
+        {"walk on the ground", 0, 1, 1, 0, 2, 0, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init_particles(emiter);
+        shoot_ani = c.shoot_ani;
+        hero_ani = c.hero_ani;
+        jump_ok = c.jump_ok;
+        jump = c.jump;
+        hero.frame = c.frame;
+        logic();
+        EXPECT_EQ(shoot_ani, c.want_shoot);
+        EXPECT_EQ(hero_ani, c.want_ani);
+        EXPECT_EQ(hero.frame, c.want_frame);
+        EXPECT_EQ(emiter[0].busy, c.want_bullet);
+        EXPECT_EQ(jump, c.jump) << "logic never touches the jump";
+        EXPECT_EQ(jump_ok, c.jump_ok);
+    }
 }
 
 TEST_F(Play, JumpAndShotInOneTickJumps)
@@ -448,6 +612,20 @@ TEST_F(Play, BulletOutsideTheViewIsNotDrawnAndKeepsItsCorner)
     EXPECT_EQ(emiter[0].y, VIEW_Y + 16 * ((VIEW_CELLS + 30) % 24));
 }
 
+TEST_F(Play, BulletsFlyBeforeTheEnemiesAreTested)
+{
+    fill_evil(&evil[0], cell(12, STAND_ROW), 0);
+    floor();
+    evil[0].x = 200;
+    evil[0].y = 200;
+    solid(2000);
+    emiter[0] = {205, 210, 1, 2000, 1};  // drawn over the enemy, now in a wall
+    proc_particles(emiter);
+    EXPECT_EQ(emiter[0].busy, 0);
+    EXPECT_EQ(score, 0) << "a bullet that stopped in the flight hits nothing";
+    EXPECT_EQ(evil[0].dead, 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Enemies
 
@@ -466,6 +644,47 @@ TEST_F(Play, EnemyWalksTurnsAndFalls)
     memset(level->map, 0, sizeof level->map);
     proc_particles(emiter);
     EXPECT_EQ(evil[1].pos, cell(20, 22) + 1 - 24);
+}
+
+TEST_F(Play, EnemyStepAndFallCells)
+{
+    struct Case {
+        const char* name;
+        int dir;
+        int wall;       // a blocking cell relative to pos besides the one under it, or 0
+        int floor_at;   // the cell under it that holds it, relative to pos, or 0
+        int want_delta, want_dir;
+    };
+    const Case cases[] = {
+        {"left", 0, 0, 4, -24, 0},              // free: steps
+        {"left blocked by -24", 0, -24, 4, 0, 1},  // turns in place
+        {"left blocked by -23", 0, -23, 4, 0, 1},
+        {"left blocked by -22", 0, -22, 4, 0, 1},
+        {"left blocked by -21", 0, -21, 4, 0, 1},
+        {"left blocked by -48", 0, -48, 4, 0, 1},
+        {"right", 1, 0, 4, 24, 1},             // free: steps
+        {"right blocked by 27", 1, 27, 4, 0, 0},
+        {"right blocked by 48", 1, 48, 4, 0, 0},
+        {"right blocked by 49", 1, 49, 4, 0, 0},
+        {"right blocked by 50", 1, 50, 4, 0, 0},
+        {"right blocked by 51", 1, 51, 4, 0, 0},
+        {"dir 2 stands", 2, 0, 4, 0, 2},        // no step, no turn
+        {"+28 does not hold it", 2, 0, 28, 1, 2},  // only its own column is tested
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(level->map, 0, sizeof level->map);
+        const int p = cell(10, 5);
+        fill_evil(&evil[0], p, 0);
+        evil[0].dir = c.dir;
+        evil[0].frame = 0;
+        solid(p + c.floor_at);
+        if (c.wall)
+            solid(p + c.wall);
+        proc_particles(emiter);
+        EXPECT_EQ(evil[0].pos, p + c.want_delta);
+        EXPECT_EQ(evil[0].dir, c.want_dir);
+    }
 }
 
 TEST_F(Play, EnemyWalkCycleAndDyingImages)
@@ -627,6 +846,61 @@ TEST_F(Play, OneItemATickLowestIndexFirst)
     EXPECT_EQ(level->items[9].type, 0);
 }
 
+TEST_F(Play, DeathResetsTheFlagsAndKeepsTheLook)
+{
+    level->hero_start = cell(2, 5);
+    offset = 96;
+    hero = {cell(9, STAND_ROW), 300, 200, 6, 0};
+    hero_ani = 1;
+    shoot_ani = 1;
+    jump = 5;
+    jump_ok = 0;
+    score = 12;
+    emiter[3] = {100, 200, 1, 500, 1};
+    emiter[9] = {7, 8, 0, 9, 2};
+    hero_die();
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(hero.pos, cell(2, 5));
+    EXPECT_EQ(hero.frame, 6);
+    EXPECT_EQ(hero.dir, 0);
+    EXPECT_EQ(hero_ani, 0);
+    EXPECT_EQ(shoot_ani, 0);
+    EXPECT_EQ(jump, 0);
+    EXPECT_EQ(jump_ok, 1);
+    EXPECT_EQ(score, 12);
+    EXPECT_EQ(lives, 9);
+    const _Emiter zero[EMITER_SLOTS] = {};
+    EXPECT_EQ(memcmp(emiter, zero, sizeof zero), 0) << "every field of every slot";
+}
+
+TEST_F(Play, TickGoesOnFromTheDeathsState)
+{
+    level->hero_start = cell(2, 5);  // in open air
+    level->evil_start[0] = cell(12, 2);
+    build_evil(level);
+    press(SDLK_RIGHT, 1);
+    hero.x = 200;
+    hero.y = 200;
+    evil[0].x = 210;
+    evil[0].y = 210;
+    tick();
+    EXPECT_EQ(lives, 9);
+    EXPECT_EQ(hero.pos, cell(2, 5) + 1) << "the fall is made from the start cell";
+    EXPECT_EQ(hero.frame, HERO_FRAME_JUMP);
+    EXPECT_EQ(hero_ani, 0);
+}
+
+TEST_F(Play, EmptyItemSlotIsSkipped)
+{
+    const int h = hero.pos;
+    level->items[0] = {h, 0};
+    level->items[1] = {h, 2};
+    proc_collect();
+    EXPECT_EQ(score, 20);
+    EXPECT_EQ(level->items[0].pos, h) << "an empty slot is left alone";
+    EXPECT_EQ(level->items[1].type, 0);
+}
+
 TEST_F(Play, DeathKeepsTakenItemsAndBringsEveryEnemyBack)
 {
     level->evil_start[0] = cell(20, STAND_ROW);
@@ -685,6 +959,29 @@ TEST_F(Play, DeathWithNoLivesLeftEndsTheGameAtTheFrameEnd)
     EXPECT_EQ(cur_scr, SCR_MENU);
     EXPECT_EQ(lives, 10);
     EXPECT_EQ(score, 0);
+}
+
+TEST_F(Play, ExitAndGameOverInOneFrame)
+{
+    std::string path = std::string(BD_TMP) + "/play_exit_over.grd";
+    _Level next;
+    memset(&next, 0, sizeof next);
+    snprintf(next.name, sizeof next.name, "first level");
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(&next, sizeof next, 1, f);
+    fclose(f);
+    custom_level = 1;
+    snprintf(custom_lvl, sizeof custom_lvl, "%s", path.c_str());
+    level->map[hero.pos].tile = EXIT_TILE;
+    lives = -1;
+    score = 33;
+    frame();
+    EXPECT_EQ(cur_scr, SCR_MENU) << "the level ends, then the game";
+    EXPECT_EQ(lives, 10);
+    EXPECT_EQ(score, 0);
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level_name(level), "first level");
 }
 
 TEST_F(Play, NoLevelMakesTheTickDoNothing)
@@ -780,6 +1077,58 @@ TEST_F(Play, LeftFacingHeroAndEnemyAreMirroredBlocks)
     EXPECT_NE(pixel(ex + 31, ey + 10), blue);
     EXPECT_EQ(pixel(ex + 5, ey + 63), green) << "an enemy keeps all its rows";
     (void)back;
+}
+
+TEST_F(Play, SpritesShowTheirCurrentImageWithWhiteLeftOut)
+{
+    // Each sprite's current image is all white and every other image of it red: the
+    // tile below must show through wherever the sprite lies.
+    enum { HERO, EVIL, BULLET, ITEM };
+    struct Case {
+        const char* name;
+        int what, dir;
+    };
+    const Case cases[] = {
+        {"hero facing right", HERO, 1},
+        {"hero facing left", HERO, 0},
+        {"enemy walking right", EVIL, 1},
+        {"enemy walking left", EVIL, 0},
+        {"bullet", BULLET, 1},
+        {"item", ITEM, 1},
+    };
+    SDL_Surface* red = image(FIGURE_W, FIGURE_H, 255, 0, 0);
+    const int j = cell(5, 4);
+    const int x = VIEW_X + 16 * 5 + 2, y = VIEW_Y + 16 * 4 + 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* white = image(FIGURE_W, FIGURE_H, 255, 255, 255);  // no key yet
+        SDL_Surface* set_a[EVIL_SET_FRAMES] = {red, red, white, red, red};
+        for (int i = 0; i < 9; i++)
+            hgfx[i] = red;
+        particles[0] = red;
+        for (int i = 1; i < 8; i++)
+            collect[i] = red;
+        init_particles(emiter);
+        evil[0].set = -1;
+        level->items[0] = {0, 0};
+        hero.pos = 700;
+        hero.frame = 2;
+        hero.dir = c.dir;
+        if (c.what == HERO) {
+            hero.pos = j;
+            hgfx[2] = white;
+        } else if (c.what == EVIL) {
+            evil[0] = {j, 0, 0, 2, c.dir, 0, 0, set_a};
+        } else if (c.what == BULLET) {
+            particles[0] = white;
+            rls_particle(emiter, j, 1, 1);
+        } else {
+            collect[3] = white;
+            level->items[0] = {j, 3};
+        }
+        frame();
+        EXPECT_EQ(pixel(x, y), colour_of(gfx[0]));
+    }
 }
 
 TEST_F(Play, WalkCycleRunsOneStepAFrame)
