@@ -99,7 +99,7 @@ extern int hero_ani;                // 1 while the hero walks
 
 // Play state of the hero's jump and shot. Only the play code changes these in a game;
 // they are visible so the tests and the level checker can set up and read a state.
-extern int jump;                    // 0 none; 1 to 8 while a jump runs
+extern int jump;                    // 0 none; 2 to 8 between the ticks of a jump
 extern int jump_ok;                 // 1 when a jump or shot may start
 extern int shoot_ani;               // 1 while the shot animation runs
 
