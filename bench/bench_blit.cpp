@@ -21,6 +21,23 @@ void BM_ReverseBlt24(benchmark::State& state)
 }
 BENCHMARK(BM_ReverseBlt24);
 
+// The same sprite already in the screen's format.
+void BM_ReverseBlt32(benchmark::State& state)
+{
+    SDL_Surface* screen = bench_screen();
+    SDL_Surface* picture = bench_sprite24(32, 64);
+    SDL_Surface* sprite = SDL_ConvertSurface(picture, screen->format, SDL_SWSURFACE);
+    SDL_FreeSurface(picture);
+    const Uint32 white = SDL_MapRGB(screen->format, 255, 255, 255);
+    for (auto _ : state) {
+        SDL_Rect from = {0, 0, 32, 64};
+        SDL_Rect to = {300, 200, 0, 0};
+        SDL_ReverseBlt(sprite, &from, screen, &to, white);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ReverseBlt32);
+
 // The floor: SDL's own keyed blit of the same sprite.
 void BM_KeyedBlit24(benchmark::State& state)
 {

@@ -446,83 +446,148 @@ static int clip_block(const SDL_Surface* src, const SDL_Surface* dst, int w, int
     return s->k0 < s->k1 && s->j0 < s->j1;
 }
 
-// Red, green and blue each fill one whole byte of the pixel, and there is no alpha.
-static int plain_rgb_bytes(const SDL_PixelFormat* f)
+// The fast paths serve pictures and screens whose red, green and blue each fill one whole
+// byte of a 3- or 4-byte pixel; SDL_MapRGB and SDL_GetRGB then only move bytes about, so
+// a plan of shifts made once per call gives every pixel's value. Every other format goes
+// through getpixel, SDL_MapRGB and setpixel one pixel at a time.
+struct blit_plan {
+    int sbytes, dbytes;   // bytes per pixel of source and destination
+    int same;             // each channel sits at the same shift in both
+    int rs, gs, bs;       // source channel shifts
+    int drs, dgs, dbs;    // destination channel shifts
+    Uint32 keep;          // the source's channel bits
+    Uint32 extra;         // the destination's alpha bits, which SDL_MapRGB always sets
+};
+
+static constexpr Uint32 CHANNEL = 0xFF;
+static constexpr int BYTE_BITS = 8;
+
+// Red, green and blue each a whole byte at distinct places of a pixel of the format's own
+// size, with no palette.
+static int byte_channels(const SDL_PixelFormat* f)
 {
-    return f->Amask == 0 && f->Rmask == (0xFFu << f->Rshift) && f->Gmask == (0xFFu << f->Gshift) &&
-           f->Bmask == (0xFFu << f->Bshift) && f->Rshift % 8 == 0 && f->Gshift % 8 == 0 &&
-           f->Bshift % 8 == 0;
+    const int bits = f->BytesPerPixel * BYTE_BITS;
+    const int rs = f->Rshift, gs = f->Gshift, bs = f->Bshift;
+    return !f->palette && (f->BytesPerPixel == 3 || f->BytesPerPixel == 4) &&
+           f->BitsPerPixel == bits && f->Rmask == CHANNEL << rs && f->Gmask == CHANNEL << gs &&
+           f->Bmask == CHANNEL << bs && rs % BYTE_BITS == 0 && gs % BYTE_BITS == 0 &&
+           bs % BYTE_BITS == 0 && rs < bits && gs < bits && bs < bits && rs != gs && gs != bs &&
+           rs != bs;
 }
 
-static int same_layout(const SDL_PixelFormat* a, const SDL_PixelFormat* b)
+// A 3-byte pixel's value, its bytes in little-endian order. When the three channels take
+// the three bytes and there is no alpha, that is exactly what getpixel's SDL_MapRGB of
+// the bytes gives, so the key can be compared with it directly.
+static inline Uint32 load24(const Uint8* p)
 {
-    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask &&
-           a->Bmask == b->Bmask;
+    return Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
 }
 
-// The value getpixel gives for a 3-byte pixel: its bytes put back where the format's
-// shifts say, which is what SDL_MapRGB makes of them when each channel is a whole byte.
-static inline Uint32 raw24(const Uint8* p, int rs, int gs, int bs)
+static int make_plan(const SDL_PixelFormat* sf, const SDL_PixelFormat* df, blit_plan* pl)
 {
-    return Uint32(p[rs / 8]) << rs | Uint32(p[gs / 8]) << gs | Uint32(p[bs / 8]) << bs;
+    // Three whole-byte channels fill a 3-byte pixel, which leaves no room for alpha bits
+    // in getpixel's value or in what setpixel writes.
+    if (!byte_channels(sf) || !byte_channels(df))
+        return 0;
+    pl->sbytes = sf->BytesPerPixel;
+    pl->dbytes = df->BytesPerPixel;
+    pl->rs = sf->Rshift;
+    pl->gs = sf->Gshift;
+    pl->bs = sf->Bshift;
+    pl->drs = df->Rshift;
+    pl->dgs = df->Gshift;
+    pl->dbs = df->Bshift;
+    pl->same = pl->rs == pl->drs && pl->gs == pl->dgs && pl->bs == pl->dbs;
+    pl->keep = sf->Rmask | sf->Gmask | sf->Bmask;
+    pl->extra = df->Amask;
+    return 1;
 }
 
-// Source and destination share a 32-bit layout: the colour is the raw value's channels.
-static void mirror_same32(const SDL_Surface* src, const Uint8* sp, const SDL_Surface* dst, Uint8* dp,
-                          int w, int x0, int y0, const blit_span* s, Uint32 key)
+// What SDL_MapRGB makes in the destination of the channels of source value v.
+static inline Uint32 move_channels(Uint32 v, const blit_plan* pl)
 {
-    const SDL_PixelFormat* f = src->format;
-    const Uint32 rgb = f->Rmask | f->Gmask | f->Bmask;
-    for (int j = s->j0; j < s->j1; j++) {
-        const Uint32* in = reinterpret_cast<const Uint32*>(sp + size_t(j) * src->pitch);
-        Uint32* out = reinterpret_cast<Uint32*>(dp + size_t(y0 + j) * dst->pitch) + x0;
-        for (int k = s->k0; k < s->k1; k++) {
-            const Uint32 v = in[w - 1 - k];
-            if (v != key)
-                out[k] = v & rgb;
-        }
+    return (v >> pl->rs & CHANNEL) << pl->drs | (v >> pl->gs & CHANNEL) << pl->dgs |
+           (v >> pl->bs & CHANNEL) << pl->dbs | pl->extra;
+}
+
+// Each row function draws n pixels: the source read right to left from in (the block's
+// rightmost pixel first), the destination written left to right from out.
+
+static void row_24to32_same(const Uint8* in, Uint32* out, int n, Uint32 key, Uint32 extra)
+{
+    for (int i = 0; i < n; i++, in -= 3) {
+        const Uint32 v = load24(in);
+        if (v != key)
+            out[i] = v | extra;
     }
 }
 
-// Source and destination share a 24-bit layout: the three bytes carry over as they are.
-static void mirror_same24(const SDL_Surface* src, const Uint8* sp, const SDL_Surface* dst, Uint8* dp,
-                          int w, int x0, int y0, const blit_span* s, Uint32 key)
+static void row_24to32(const Uint8* in, Uint32* out, int n, Uint32 key, const blit_plan* pl)
 {
-    const int rs = src->format->Rshift, gs = src->format->Gshift, bs = src->format->Bshift;
-    for (int j = s->j0; j < s->j1; j++) {
-        const Uint8* in = sp + size_t(j) * src->pitch;
-        Uint8* out = dp + size_t(y0 + j) * dst->pitch + size_t(x0) * 3;
-        for (int k = s->k0; k < s->k1; k++) {
-            const Uint8* p = in + size_t(w - 1 - k) * 3;
-            if (raw24(p, rs, gs, bs) == key)
-                continue;
-            Uint8* q = out + size_t(k) * 3;
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
-        }
+    const blit_plan p = *pl;  // held in registers, not read through the pointer per pixel
+    for (int i = 0; i < n; i++, in -= 3) {
+        const Uint32 v = load24(in);
+        if (v != key)
+            out[i] = move_channels(v, &p);
     }
 }
 
-// A 24-bit picture onto a 32-bit screen: SDL_MapRGB of whole-byte channels is the three
-// channels shifted into place, with the destination's alpha bits set.
-static void mirror_24to32(const SDL_Surface* src, const Uint8* sp, const SDL_Surface* dst, Uint8* dp,
-                          int w, int x0, int y0, const blit_span* s, Uint32 key)
+static void row_32to32_same(const Uint32* in, Uint32* out, int n, Uint32 key, Uint32 keep, Uint32 extra)
 {
-    const int rs = src->format->Rshift, gs = src->format->Gshift, bs = src->format->Bshift;
-    const SDL_PixelFormat* d = dst->format;
-    const int drs = d->Rshift, dgs = d->Gshift, dbs = d->Bshift;
-    const Uint32 opaque = d->Amask;
+    for (int i = 0; i < n; i++) {
+        const Uint32 v = in[-i];
+        if (v != key)
+            out[i] = (v & keep) | extra;
+    }
+}
+
+static void row_32to32(const Uint32* in, Uint32* out, int n, Uint32 key, const blit_plan* pl)
+{
+    const blit_plan p = *pl;
+    for (int i = 0; i < n; i++) {
+        const Uint32 v = in[-i];
+        if (v != key)
+            out[i] = move_channels(v, &p);
+    }
+}
+
+// Onto a 3-byte destination setpixel writes the value's low three bytes in order.
+static void row_to24(const Uint8* in, Uint8* out, int n, Uint32 key, const blit_plan* pl)
+{
+    const blit_plan p = *pl;
+    const int step = p.sbytes;
+    for (int i = 0; i < n; i++, in -= step, out += 3) {
+        const Uint32 v = step == 3 ? load24(in) : *reinterpret_cast<const Uint32*>(in);
+        if (v == key)
+            continue;
+        const Uint32 d = move_channels(v, &p);
+        out[0] = Uint8(d);
+        out[1] = Uint8(d >> BYTE_BITS);
+        out[2] = Uint8(d >> 2 * BYTE_BITS);
+    }
+}
+
+// The clipped block row by row, each row through the plan's row function.
+static void mirror_fast(const SDL_Surface* src, const Uint8* sp, const SDL_Surface* dst, Uint8* dp,
+                        int w, int x0, int y0, const blit_span* s, Uint32 key, const blit_plan* pl)
+{
+    const int n = s->k1 - s->k0;
+    const size_t first = size_t(w - 1 - s->k0);  // source column of the first pixel drawn
     for (int j = s->j0; j < s->j1; j++) {
-        const Uint8* in = sp + size_t(j) * src->pitch;
-        Uint32* out = reinterpret_cast<Uint32*>(dp + size_t(y0 + j) * dst->pitch) + x0;
-        for (int k = s->k0; k < s->k1; k++) {
-            const Uint8* p = in + size_t(w - 1 - k) * 3;
-            const Uint32 r = p[rs / 8], g = p[gs / 8], b = p[bs / 8];
-            if ((r << rs | g << gs | b << bs) == key)
-                continue;
-            out[k] = r << drs | g << dgs | b << dbs | opaque;
-        }
+        const Uint8* in = sp + size_t(j) * src->pitch + first * pl->sbytes;
+        Uint8* out = dp + size_t(y0 + j) * dst->pitch + size_t(x0 + s->k0) * pl->dbytes;
+        Uint32* out32 = reinterpret_cast<Uint32*>(out);
+        const Uint32* in32 = reinterpret_cast<const Uint32*>(in);
+        if (pl->dbytes == 3)
+            row_to24(in, out, n, key, pl);
+        else if (pl->sbytes == 3 && pl->same)
+            row_24to32_same(in, out32, n, key, pl->extra);
+        else if (pl->sbytes == 3)
+            row_24to32(in, out32, n, key, pl);
+        else if (pl->same)
+            row_32to32_same(in32, out32, n, key, pl->keep, pl->extra);
+        else
+            row_32to32(in32, out32, n, key, pl);
     }
 }
 
@@ -547,21 +612,12 @@ void SDL_ReverseBlt(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_R
     void* sp = lock(src);
     void* dp = lock(dst);
     blit_span s;
+    blit_plan pl;
     const int w = srcrect->w, h = srcrect->h, x0 = dstrect->x, y0 = dstrect->y;
     if (sp && dp && clip_block(src, dst, w, h, x0, y0, &s)) {
-        const SDL_PixelFormat* sf = src->format;
-        const SDL_PixelFormat* df = dst->format;
-        const Uint8* in = static_cast<const Uint8*>(sp);
-        Uint8* out = static_cast<Uint8*>(dp);
-        const int fast = plain_rgb_bytes(sf) && plain_rgb_bytes(df);
-        if (fast && same_layout(sf, df) && sf->BitsPerPixel == 32)
-            mirror_same32(src, in, dst, out, w, x0, y0, &s, key);
-        else if (fast && same_layout(sf, df) && sf->BitsPerPixel == 24)
-            mirror_same24(src, in, dst, out, w, x0, y0, &s, key);
-        else if (sf->BitsPerPixel == 24 && plain_rgb_bytes(sf) && df->BitsPerPixel == 32 &&
-                 !df->palette && df->Rmask == (0xFFu << df->Rshift) &&
-                 df->Gmask == (0xFFu << df->Gshift) && df->Bmask == (0xFFu << df->Bshift))
-            mirror_24to32(src, in, dst, out, w, x0, y0, &s, key);
+        if (make_plan(src->format, dst->format, &pl))
+            mirror_fast(src, static_cast<const Uint8*>(sp), dst, static_cast<Uint8*>(dp), w, x0, y0, &s,
+                        key, &pl);
         else
             mirror_plain(src, dst, dp, w, x0, y0, &s, key);
     }

@@ -23,6 +23,7 @@ const format_case RGB24 = {"rgb24", 24, 0x0000FF, 0x00FF00, 0xFF0000, 0};
 const format_case XBGR32 = {"xbgr32", 32, 0x0000FF, 0x00FF00, 0xFF0000, 0};
 const format_case ARGB32 = {"argb32", 32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
 const format_case RGB565 = {"rgb565", 16, 0xF800, 0x07E0, 0x001F, 0};
+const format_case RGBA32 = {"rgba32", 32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF};
 
 SDL_Surface* make(const format_case& f, int w, int h)
 {
@@ -209,6 +210,13 @@ const pair_case pairs[] = {
     {XRGB32, XBGR32},
     {RGB565, XRGB32},
     {BGR24, RGB565},
+    {RGB24, ARGB32},   // channels move, alpha bits set
+    {XRGB32, ARGB32},  // same channels, alpha bits set
+    {ARGB32, XBGR32},
+    {RGBA32, XRGB32},  // channels in the top three bytes
+    {XRGB32, RGBA32},
+    {XRGB32, BGR24},   // 32-bit picture onto a 24-bit screen
+    {XBGR32, RGB24},
 };
 
 const int places[][2] = {
@@ -219,7 +227,8 @@ TEST_F(Blit, EveryFormatPairMatchesThePlainForm)
 {
     for (const pair_case& pc : pairs) {
         for (const auto& at : places) {
-            for (int block : {0, 1, 2}) {
+            for (int n = 0; n < 6; n++) {
+                const int block = n % 3, pick = n / 3;
                 SDL_Surface* src = make(pc.src, 7, 6);
                 fill_noise(src, unsigned(at[0] * 31 + at[1]));
                 sprinkle_white(src);
@@ -229,11 +238,18 @@ TEST_F(Blit, EveryFormatPairMatchesThePlainForm)
                 SDL_Surface* want = make(pc.dst, 21, 15);
                 fill_noise(got, 77);
                 memcpy(want->pixels, got->pixels, size_t(got->h) * got->pitch);
-                Uint32 key = SDL_MapRGB(src->format, 255, 255, 255);
+                // White as the game keys, or the raw value of one noisy pixel: a 32-bit
+                // pixel's unused byte takes part in the comparison.
+                Uint32 key = pick == 0 ? SDL_MapRGB(src->format, 255, 255, 255) : pixel(src, 3, 2);
+                if (pick == 1)
+                    for (int x = 0; x < 7; x += 2)
+                        memcpy(static_cast<Uint8*>(src->pixels) + src->pitch * 4 + x * src->format->BytesPerPixel,
+                               static_cast<Uint8*>(src->pixels) + src->pitch * 2 + 3 * src->format->BytesPerPixel,
+                               src->format->BytesPerPixel);
                 blit(src, 0, 0, w, h, got, at[0], at[1], key);
                 reference_blit(src, w, h, want, at[0], at[1], key);
                 EXPECT_TRUE(same_pixels(got, want))
-                    << pc.src.name << " onto " << pc.dst.name << " at " << at[0] << "," << at[1] << " block " << w << "x" << h;
+                    << pc.src.name << " onto " << pc.dst.name << " at " << at[0] << "," << at[1] << " block " << w << "x" << h << " key " << key;
                 SDL_FreeSurface(src);
                 SDL_FreeSurface(got);
                 SDL_FreeSurface(want);
