@@ -11,6 +11,7 @@
 
 #include "game.h"
 #include "level.h"
+#include "test_util.h"
 
 namespace {
 
@@ -927,10 +928,7 @@ TEST_F(Play, ExitTileUnderTheHerosTopLeftCellEndsTheLevel)
     _Level next;
     memset(&next, 0, sizeof next);
     snprintf(next.name, sizeof next.name, "next level");
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(&next, sizeof next, 1, f);
-    fclose(f);
+    ASSERT_TRUE(test_util::write_file(path, &next, sizeof next));
     custom_level = 1;
     snprintf(custom_lvl, sizeof custom_lvl, "%s", path.c_str());
 
@@ -967,10 +965,7 @@ TEST_F(Play, ExitAndGameOverInOneFrame)
     _Level next;
     memset(&next, 0, sizeof next);
     snprintf(next.name, sizeof next.name, "first level");
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(&next, sizeof next, 1, f);
-    fclose(f);
+    ASSERT_TRUE(test_util::write_file(path, &next, sizeof next));
     custom_level = 1;
     snprintf(custom_lvl, sizeof custom_lvl, "%s", path.c_str());
     level->map[hero.pos].tile = EXIT_TILE;
@@ -1274,10 +1269,7 @@ TEST_F(Play, RandomRunOverAHostileLevel)
             level->items[i] = {rand() % 2 ? rand() % 800 : odd_cells[rand() % n_cells],
                                rand() % 2 ? 1 + rand() % 5 : odd_cells[rand() % n_cells]};
         level->hero_start = odd_cells[round];
-        FILE* f = fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(level, sizeof *level, 1, f);
-        fclose(f);
+        ASSERT_TRUE(test_util::write_file(path, level, sizeof *level));
         hero.pos = level->hero_start;
         offset = 0;
         build_evil(level);

@@ -15,6 +15,7 @@
 #include "game.h"
 #include "interface.h"
 #include "level.h"
+#include "test_util.h"
 
 namespace {
 
@@ -320,10 +321,7 @@ struct MenuLevels : Screens {
         memset(&l, 0, sizeof l);
         snprintf(l.name, sizeof l.name, "%s", path);
         l.hero_start = 30;
-        FILE* f = fopen(path, "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(fwrite(&l, sizeof l, 1, f), 1u);
-        fclose(f);
+        test_util::write_file(path, &l, sizeof l);
     }
 };
 

@@ -10,14 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game.h"
 #include "interface.h"
 #include "level.h"
+#include "test_util.h"
 
 namespace {
 
@@ -55,8 +54,7 @@ void write_font(const fs::path& p, int32_t size)
     fs::create_directories(p.parent_path());
     std::vector<int32_t> words = {MXF_MAGIC, size, size, 0};
     words.resize(4 + MXF_GLYPHS * size * size, 1);
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(words.data()), std::streamsize(words.size() * 4));
+    test_util::write_file(p.string(), words.data(), words.size() * sizeof words[0]);
 }
 
 // A level file whose name is its own path, so a test can tell which file was loaded.
@@ -70,7 +68,7 @@ void write_level(const fs::path& p, const _Item* items = nullptr)
     l.hero_start = 30;
     if (items)
         memcpy(l.items, items, sizeof l.items);
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(&l), sizeof l);
+    test_util::write_file(p.string(), &l, sizeof l);
 }
 
 std::string loaded_name()
@@ -173,8 +171,7 @@ struct Shell : ::testing::Test {
         fflush(stderr);
         dup2(saved, 2);
         close(saved);
-        std::ifstream in("stderr.txt", std::ios::binary);
-        err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        err = test_util::read_file("stderr.txt");
     }
 
     void init_caught() { caught(init); }

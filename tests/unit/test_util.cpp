@@ -25,21 +25,24 @@ std::string read_file(const std::string& path)
     return out;
 }
 
-void write_file(const std::string& path, const void* data, size_t n)
+bool write_file(const std::string& path, const void* data, size_t n)
 {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) {
         ADD_FAILURE() << "cannot write " << path;
-        return;
+        return false;
     }
-    if (n && fwrite(data, 1, n, f) != n)
+    const bool whole = n == 0 || fwrite(data, 1, n, f) == n;
+    if (fclose(f) != 0 || !whole) {
         ADD_FAILURE() << "short write to " << path;
-    fclose(f);
+        return false;
+    }
+    return true;
 }
 
-void write_file(const std::string& path, const std::string& data)
+bool write_file(const std::string& path, const std::string& data)
 {
-    write_file(path, data.data(), data.size());
+    return write_file(path, data.data(), data.size());
 }
 
 namespace {

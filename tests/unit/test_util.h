@@ -10,9 +10,10 @@ namespace test_util {
 // The whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
-// Makes path hold exactly the given bytes; a test failure when it cannot be written.
-void write_file(const std::string& path, const void* data, size_t n);
-void write_file(const std::string& path, const std::string& data);
+// Makes path hold exactly the given bytes; a test failure, and false, when it cannot be
+// written (ASSERT_TRUE on the result where the test cannot go on without the file).
+bool write_file(const std::string& path, const void* data, size_t n);
+bool write_file(const std::string& path, const std::string& data);
 
 // Runs command through the shell with its output and error streams each caught in a file
 // of its own; the exit status (-1 when it did not exit), and what each stream held where
