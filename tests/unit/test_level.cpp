@@ -311,7 +311,7 @@ bool item_in_reach(const Reach& r, int pos)
     return false;
 }
 
-class ShippedLevel : public ::testing::TestWithParam<const char*> {};
+struct ShippedLevel : ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedLevel, IsPlayable)
 {
