@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The loading messages show legibly in the real window, each in its own font and colour.
+# A message stays up only while the file after it loads, so three of the data files are
+# named pipes here: the game waits on each, showing its message, until the test feeds it.
+source "$(dirname "$0")/lib.sh"
+
+# The files read right after "Loading..." (the first level), "Loading.. Bitmaps" (the
+# bullet) and "Loading Sound Effects..." (the background picture).
+HELD=(level/level1.grd img/shot.bmp img/bg.bmp)
+
+make_pipes()
+{
+    local f
+    for f in "${HELD[@]}"; do
+        mv "$f" "$f.real" && mkfifo "$f"
+    done
+}
+
+# The brightest red, green and blue in the message's strip at 25, 25.
+strip_colour()
+{
+    "$E2E_CONVERT" "$(e2e_png "$1")" -crop "420x24+20+20" +repage -format \
+        "%[fx:int(255*maxima.r+0.5)] %[fx:int(255*maxima.g+0.5)] %[fx:int(255*maxima.b+0.5)]\n" info:
+}
+
+# expect_message NAME "R G B" MIN_INK: the window shows one message in that colour, alone.
+expect_message()
+{
+    local name=$1 colour=$2 min_ink=$3 i ink=0
+    for i in $(seq 50); do
+        e2e_shot "$name" >/dev/null
+        ink=$(e2e_ink "$name" 20 20 420 24)
+        [ "$ink" -ge "$min_ink" ] && break
+        sleep 0.1
+    done
+    [ "$ink" -ge "$min_ink" ] || e2e_fail "$name: only $ink inked pixels where the message stands"
+    [ "$(strip_colour "$name")" = "$colour" ] || e2e_fail "$name: text colour $(strip_colour "$name"), not $colour"
+    [ "$(e2e_ink "$name" 0 60 640 420)" -eq 0 ] || e2e_fail "$name: the message is not alone on black"
+}
+
+feed()
+{
+    cat "$E2E_DATA/$1.real" >"$E2E_DATA/$1" &
+}
+
+E2E_PREPARE=make_pipes
+e2e_start
+expect_message loading "255 0 0" 150          # "Loading...", large font, red
+feed level/level1.grd
+expect_message bitmaps "255 255 255" 250      # "Loading.. Bitmaps", large font, white
+feed img/shot.bmp
+expect_message sound "0 0 255" 150            # "Loading Sound Effects...", small font, blue
+feed img/bg.bmp
+sleep 1.5
+e2e_key Escape
+status=$(e2e_wait_exit 10)
+[ "$status" = 0 ] || e2e_fail "exit status $status"
+[ -z "$(e2e_stderr)" ] || e2e_fail "error lines: $(e2e_stderr)"
+echo "ok: the loading messages show in their fonts and colours"
