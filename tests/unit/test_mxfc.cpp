@@ -77,6 +77,8 @@ TEST(Mxfc, BadSheetsNameTheLine)
         {"foreign cell", "size 2 1\n[A]\n#x\n", "bad.sheet:3: a row holds only"},
         {"glyph twice", "size 1 1\n[A]\n#\n[A]\n#\n", "bad.sheet:4: this glyph is given twice"},
         {"code too big", "size 1 1\n[128]\n#\n", "bad.sheet:2: a glyph code is"},
+        {"character above 127", "size 1 1\n[A]\n#\n[\xe9]\n#\n",
+         "bad.sheet:4: a glyph character has a code from 0 to 127"},
         {"no size", "[A]\n#\n", "bad.sheet:1: a glyph before the \"size\" line"},
         {"size too big", "size 251 1\n", "bad.sheet:1: width and height are 0 to 250"},
         {"empty sheet", "", "bad.sheet:1: no \"size\" line"},
