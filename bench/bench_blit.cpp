@@ -38,19 +38,7 @@ void BM_ReverseBlt32(benchmark::State& state)
 }
 BENCHMARK(BM_ReverseBlt32);
 
-// The floor: SDL's own keyed blit of the same sprite.
-void BM_KeyedBlit24(benchmark::State& state)
-{
-    SDL_Surface* screen = bench_screen();
-    SDL_Surface* sprite = bench_sprite24(32, 64);
-    SDL_SetColorKey(sprite, SDL_SRCCOLORKEY, SDL_MapRGB(screen->format, 255, 255, 255));
-    for (auto _ : state) {
-        SDL_Rect to = {300, 200, 0, 0};
-        SDL_UpperBlit(sprite, nullptr, screen, &to);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_KeyedBlit24);
+// The floor, SDL's own keyed blit of the same sprite, is BM_KeyedSprite24 (bench_floor.cpp).
 
 // A sprite in the view's lowest rows, half of it below the screen.
 void BM_ReverseBlt24Clipped(benchmark::State& state)
