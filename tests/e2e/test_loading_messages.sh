@@ -26,15 +26,17 @@ strip_colour()
 # expect_message NAME "R G B" MIN_INK: the window shows one message in that colour, alone.
 expect_message()
 {
-    local name=$1 colour=$2 min_ink=$3 i ink=0
+    local name=$1 colour=$2 min_ink=$3 i ink=0 seen=""
+    # The message before may still show for a moment after its file was fed.
     for i in $(seq 50); do
         e2e_shot "$name" >/dev/null
         ink=$(e2e_ink "$name" 20 20 420 24)
-        [ "$ink" -ge "$min_ink" ] && break
+        seen=$(strip_colour "$name")
+        [ "$ink" -ge "$min_ink" ] && [ "$seen" = "$colour" ] && break
         sleep 0.1
     done
     [ "$ink" -ge "$min_ink" ] || e2e_fail "$name: only $ink inked pixels where the message stands"
-    [ "$(strip_colour "$name")" = "$colour" ] || e2e_fail "$name: text colour $(strip_colour "$name"), not $colour"
+    [ "$seen" = "$colour" ] || e2e_fail "$name: text colour $seen, not $colour"
     [ "$(e2e_ink "$name" 0 60 640 420)" -eq 0 ] || e2e_fail "$name: the message is not alone on black"
 }
 
