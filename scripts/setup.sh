@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config make
   libsdl1.2-compat-dev
   googletest libgtest-dev libbenchmark-dev
+  libstb-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-apps imagemagick libx11-dev
 )
