@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing Brambledash need, on Debian or Ubuntu.
+# Installs what Brambledash needs, on Debian 12 or Ubuntu 24.04: with --play only what
+# building and playing need, otherwise that and everything the tests use.
 # Only missing packages are installed; as root directly, otherwise through sudo.
+# usage: scripts/setup.sh [--play]
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build pkg-config make
+# Building and playing: a compiler, the build tools, SDL 1.2 and the PNG writer of the
+# icon tool.
+play_packages=(
+  g++ cmake ninja-build pkg-config
   libsdl1.2-compat-dev
-  googletest libgtest-dev libbenchmark-dev
   libstb-dev
-  clang libclang-rt-14-dev
-  xvfb xdotool x11-apps imagemagick libx11-dev
 )
+
+# Testing, one group a line: append to the line that fits, or add a line.
+test_packages=(
+  googletest libgtest-dev libbenchmark-dev
+  clang libclang-rt-dev
+  xvfb xdotool x11-apps imagemagick libx11-dev
+  desktop-file-utils appstream mandoc man-db lintian dpkg-dev fakeroot
+)
+
+packages=("${play_packages[@]}")
+case "${1:-}" in
+  --play) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--play]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

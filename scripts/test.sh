@@ -8,8 +8,10 @@ scripts/setup.sh
 jobs=$(nproc)
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBD_TESTS=ON -DBD_BENCH=ON >/dev/null
 ninja -C build
+# The configure skips what it cannot find; here the unit tests must be there.
+[ -x build/tests/unit_tests ] || { echo "no unit tests were built: is GoogleTest installed?" >&2; exit 1; }
 (cd build && ctest --output-on-failure -j"$jobs" -LE e2e)
 
 echo "== end-to-end"
@@ -21,6 +23,9 @@ e2e_jobs=$(( jobs < 4 ? jobs : 4 ))
 
 echo "== classic SDL 1.2 headers"
 scripts/check-classic-sdl.sh build
+
+echo "== install and package"
+scripts/test-install.sh build
 
 echo "== sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBD_SANITIZE=ON -DBD_BENCH=OFF >/dev/null
