@@ -3,10 +3,11 @@
 // primitives the sprites and collisions use.
 //
 // The alarm hand-off: SDL's timer thread runs only alarm_tick(), which marks the alarm
-// due when its arming is still the current one. Every callback runs on the main thread
-// in run_alarm(), between passes of the loop, so a callback never overlaps a frame and
-// every SDL video call (a level load draws and flips) stays on the main thread. Several
-// periods missed by a slow pass run the callback once, not in a burst.
+// due with the number of its arming. Every callback runs on the main thread in
+// run_alarm(), between passes of the loop, and only for the current arming, so a
+// callback never overlaps a frame and every SDL video call (a level load draws and
+// flips) stays on the main thread. Several periods missed by a slow pass run the
+// callback once, not in a burst.
 #include "game.h"
 
 #include <atomic>
@@ -38,19 +39,40 @@ static constexpr Uint32 ALARM_STEP = 10;     // ms; periods are taken up to a mu
 static SDL_TimerCallback alarm_cb;
 static Uint32 alarm_ms;
 static SDL_TimerID alarm_timer;
-static std::atomic<int> alarm_due;
-static std::atomic<uintptr_t> alarm_arming;  // which arming the timer thread fires for
+// Every arming gets a new, larger number. The timer thread marks the alarm due with the
+// number of the arming it fires for, and run_alarm runs the callback only for a mark of
+// the current arming: a firing of a replaced timer that lands after set_alarm (SDL may be
+// running it just as we remove it) is dropped instead of firing the new alarm early.
+static std::atomic<uintptr_t> alarm_due;     // the arming last marked due, 0 when none
+static std::atomic<uintptr_t> alarm_arming;  // the current arming
 static int alarm_rearmed;                    // set_alarm ran since the callback started
+// When SDL cannot start a timer the main loop keeps the time instead: run_alarm marks
+// the alarm due once the tick count reaches alarm_next.
+static int alarm_on_clock;
+static Uint32 alarm_next;
 
 static Uint32 SDLCALL alarm_tick(Uint32 interval, void* arming)
 {
-    if (reinterpret_cast<uintptr_t>(arming) == alarm_arming.load())
-        alarm_due.store(1);
+    mark_alarm(reinterpret_cast<uintptr_t>(arming));
     return interval;
+}
+
+void mark_alarm(uintptr_t arming)
+{
+    // A mark of a later arming is never replaced by an earlier one's.
+    uintptr_t seen = alarm_due.load();
+    while (seen < arming && !alarm_due.compare_exchange_weak(seen, arming)) {
+    }
+}
+
+uintptr_t alarm_arming_id()
+{
+    return alarm_arming.load();
 }
 
 void set_alarm(Uint32 interval, SDL_TimerCallback callback)
 {
+    static int told;
     if (alarm_timer) {
         SDL_RemoveTimer(alarm_timer);
         alarm_timer = nullptr;
@@ -59,6 +81,7 @@ void set_alarm(Uint32 interval, SDL_TimerCallback callback)
     alarm_arming.store(arming);
     alarm_due.store(0);
     alarm_rearmed = 1;
+    alarm_on_clock = 0;
     if (interval == 0 || !callback) {
         alarm_cb = nullptr;
         alarm_ms = 0;
@@ -66,13 +89,27 @@ void set_alarm(Uint32 interval, SDL_TimerCallback callback)
     }
     alarm_cb = callback;
     alarm_ms = (interval + ALARM_STEP - 1) / ALARM_STEP * ALARM_STEP;
-    if (SDL_WasInit(SDL_INIT_TIMER))
-        alarm_timer = SDL_AddTimer(alarm_ms, alarm_tick, reinterpret_cast<void*>(arming));
+    if (!SDL_WasInit(SDL_INIT_TIMER))
+        return;
+    alarm_timer = SDL_AddTimer(alarm_ms, alarm_tick, reinterpret_cast<void*>(arming));
+    if (!alarm_timer) {
+        if (!told)
+            fprintf(stderr, "Error couldnt start the timer: %s\n", SDL_GetError());
+        told = 1;
+        alarm_on_clock = 1;
+        alarm_next = SDL_GetTicks() + alarm_ms;
+    }
 }
 
 void run_alarm()
 {
-    if (!alarm_due.exchange(0) || !alarm_cb)
+    // Counted from the last firing, so a slow pass delays the next one rather than
+    // bunching several into a burst, as with the timer thread.
+    if (alarm_on_clock && static_cast<Sint32>(SDL_GetTicks() - alarm_next) >= 0) {
+        alarm_next = SDL_GetTicks() + alarm_ms;
+        mark_alarm(alarm_arming.load());
+    }
+    if (alarm_due.exchange(0) != alarm_arming.load() || !alarm_cb)
         return;
     SDL_TimerCallback cb = alarm_cb;
     Uint32 period = alarm_ms;
@@ -88,7 +125,7 @@ void run_alarm()
 
 void fire_alarm()
 {
-    alarm_due.store(1);
+    mark_alarm(alarm_arming.load());
 }
 
 SDL_TimerCallback alarm_callback()

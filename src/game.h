@@ -3,6 +3,8 @@
 #pragma once
 
 #include <SDL.h>
+#include <cstdint>
+
 #include "SDL_mxf.h"
 
 // Screen states.
@@ -34,6 +36,8 @@ void render();
 // an alarm it armed itself stands; periods are taken up to 10 ms steps; the first firing
 // comes one period after arming. SDL's timer thread only marks the alarm due; the
 // callback itself runs on the main thread in run_alarm(), between passes of the loop.
+// When SDL cannot start a timer, one line goes to stderr and run_alarm keeps the time
+// from SDL_GetTicks instead.
 
 // Arms callback every interval ms (0 or a null callback stops the alarm).
 void set_alarm(Uint32 interval, SDL_TimerCallback callback);
@@ -41,6 +45,11 @@ void set_alarm(Uint32 interval, SDL_TimerCallback callback);
 void run_alarm();
 // Marks the alarm due, as the timer thread does when a period ends.
 void fire_alarm();
+// The current arming's number; every set_alarm makes a new, larger one.
+uintptr_t alarm_arming_id();
+// Marks the alarm due for one arming, as the timer thread does when that arming's period
+// ends; run_alarm drops the mark when the arming has been replaced since.
+void mark_alarm(uintptr_t arming);
 // The armed callback (null when stopped) and its period in ms.
 SDL_TimerCallback alarm_callback();
 Uint32 alarm_period();

@@ -685,6 +685,15 @@ static constexpr int SCREEN_RIGHT = 639;     // bullet tests need both corners o
 static constexpr int SCREEN_BOTTOM = 479;
 static constexpr int REACH = 4;              // rows of reach in each test column
 static constexpr int ITEM_POINTS = 10;       // points per kind
+static constexpr int HIT_POINTS = 1;         // points for a bullet on an enemy
+
+// The score stops at the ends of an int rather than wrapping: an item kind far too big can
+// take it to the largest int, and every later point, an enemy hit too, must keep it there.
+static void add_score(long long points)
+{
+    const long long s = static_cast<long long>(score) + points;
+    score = static_cast<int>(s > INT32_MAX ? INT32_MAX : (s < INT32_MIN ? INT32_MIN : s));
+}
 
 static SDL_Rect hero_rect()
 {
@@ -761,7 +770,7 @@ static void shoot_evil(_Evil* e, _Emiter* pool)
             b->busy = 0;
             e->dead = 1;
             e->frame = EVIL_DYING_FIRST;
-            score += 1;
+            add_score(HIT_POINTS);
         }
     }
 }
@@ -813,9 +822,7 @@ void proc_collect()
     }
 }
 
-// The score stops at the largest int rather than wrapping on a stored kind far too big.
 void collect_item(int kind)
 {
-    const long long s = static_cast<long long>(score) + static_cast<long long>(ITEM_POINTS) * kind;
-    score = static_cast<int>(s > INT32_MAX ? INT32_MAX : (s < INT32_MIN ? INT32_MIN : s));
+    add_score(static_cast<long long>(ITEM_POINTS) * kind);
 }

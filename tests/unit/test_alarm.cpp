@@ -1,7 +1,24 @@
 // The alarm: SDL_SetTimer's rules, with every callback run on the main thread.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "game.h"
+#include "test_util.h"
+
+// The unit tests link with --wrap=SDL_AddTimer, so the game's calls come here: SDL's own
+// timer, or a failure when a test asks for one.
+static int fail_add_timer;
+extern "C" SDL_TimerID __real_SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param);
+extern "C" SDL_TimerID __wrap_SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* param)
+{
+    if (fail_add_timer) {
+        SDL_SetError("no timer for this test");
+        return nullptr;
+    }
+    return __real_SDL_AddTimer(interval, callback, param);
+}
 
 namespace {
 
@@ -102,6 +119,27 @@ TEST_F(Alarm, ArmingReplacesTheAlarmAndDropsItsPendingFiring)
     EXPECT_EQ(alarm_callback(), cb_b);
 }
 
+// SDL may be running the old timer's callback just as set_alarm replaces it: its mark
+// lands after the new arming and must not fire the new alarm before its first period.
+TEST_F(Alarm, AReplacedTimersLateFiringIsDropped)
+{
+    set_alarm(225, cb_a);
+    const uintptr_t old = alarm_arming_id();
+    set_alarm(75, cb_b);
+    EXPECT_GT(alarm_arming_id(), old);
+    mark_alarm(old);
+    run_alarm();
+    EXPECT_EQ(calls_a + calls_b, 0);
+    EXPECT_EQ(alarm_callback(), cb_b);
+
+    // The old mark may also land after the new timer's first firing: that one stands.
+    mark_alarm(alarm_arming_id());
+    mark_alarm(old);
+    run_alarm();
+    EXPECT_EQ(calls_b, 1);
+    EXPECT_EQ(calls_a, 0);
+}
+
 TEST_F(Alarm, ReturningThePeriodKeepsPaceAndZeroStops)
 {
     set_alarm(225, cb_a);
@@ -169,6 +207,33 @@ TEST_F(Alarm, SDLTimerThreadMarksTheAlarmDue)
     SDL_Delay(60);
     run_alarm();
     EXPECT_EQ(calls_a, before) << "a stopped alarm is not marked due again";
+    SDL_Quit();
+}
+
+// Without a timer thread the main loop's passes keep the time: the alarm still fires at
+// its pace, and the failure is told once, not at every arming.
+TEST_F(Alarm, AFailedTimerLeavesTheLoopToKeepTime)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0);
+    fail_add_timer = 1;
+    const std::string err = test_util::caught_stderr([] {
+        set_alarm(20, cb_b);
+        set_alarm(20, cb_a);
+        const Uint32 start = SDL_GetTicks();
+        while (calls_a < 3 && SDL_GetTicks() - start < 5000) {
+            SDL_Delay(2);
+            run_alarm();
+        }
+    });
+    fail_add_timer = 0;
+    EXPECT_GE(calls_a, 3);
+    EXPECT_EQ(calls_b, 0);
+    EXPECT_EQ(err, "Error couldnt start the timer: no timer for this test\n");
+    set_alarm(0, nullptr);
+    const int before = calls_a;
+    SDL_Delay(60);
+    run_alarm();
+    EXPECT_EQ(calls_a, before) << "a stopped alarm does not fire from the clock";
     SDL_Quit();
 }
 

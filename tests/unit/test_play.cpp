@@ -783,6 +783,40 @@ TEST_F(Play, TwoBulletsOnOneEnemyScoreTwo)
     EXPECT_EQ(evil[0].frame, 5);
 }
 
+// An item kind far too big stops the score at the largest int; the hits after it must
+// keep it there rather than wrap it round to the smallest.
+TEST_F(Play, ScoreStaysAtTheLargestIntThroughItemsAndHits)
+{
+    floor();
+    const struct {
+        int start;
+        int kind;  // collected first; 0 collects nothing
+        int hits;  // bullets on the enemy afterwards
+        int want;
+    } cases[] = {
+        {0, INT_MAX, 2, INT_MAX},
+        {INT_MAX - 5, 1, 2, INT_MAX},
+        {INT_MAX - 1, 0, 1, INT_MAX},
+        {INT_MAX - 1, 0, 2, INT_MAX},
+        {0, INT_MIN, 1, INT_MIN + 1},
+        {5, 0, 2, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        score = c.start;
+        if (c.kind)
+            collect_item(c.kind);
+        fill_evil(&evil[0], cell(12, STAND_ROW), 0);
+        evil[0].x = 200;
+        evil[0].y = 200;
+        for (int j = 0; j < c.hits; j++)
+            emiter[j] = {205 + j, 210, 1, 2000 + j, 1};
+        proc_particles(emiter);
+        EXPECT_EQ(score, c.want);
+        memset(emiter, 0, sizeof emiter);
+    }
+}
+
 TEST_F(Play, BulletTestNeedsBothCornersOnScreen)
 {
     floor();

@@ -92,4 +92,30 @@ int run_tool_merged(const std::string& command, std::string* out)
     return exit_status(rc);
 }
 
+std::string caught_stderr(void (*f)())
+{
+    // An unnamed file, so tests running side by side in one folder never share it.
+    FILE* t = tmpfile();
+    if (!t) {
+        ADD_FAILURE() << "no temporary file to catch stderr in";
+        f();
+        return std::string();
+    }
+    fflush(stderr);
+    const int saved = dup(2);
+    dup2(fileno(t), 2);
+    f();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string err;
+    rewind(t);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, t)) > 0)
+        err.append(buf, n);
+    fclose(t);
+    return err;
+}
+
 }  // namespace test_util

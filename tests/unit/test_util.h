@@ -23,4 +23,7 @@ int run_tool(const std::string& command, std::string* out, std::string* err);
 // As run_tool, with both streams caught together in the order they were written.
 int run_tool_merged(const std::string& command, std::string* out);
 
+// Runs f in this process and returns what it wrote on the standard error stream.
+std::string caught_stderr(void (*f)());
+
 }  // namespace test_util
