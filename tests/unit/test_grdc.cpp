@@ -170,6 +170,48 @@ TEST(Grdc, AnyRecordRoundTripsExactly)
         ASSERT_EQ(back[i], b[i]) << "byte " << i;
 }
 
+TEST(Grdc, TileFifteenBuildsWithAWarning)
+{
+    std::vector<std::string> rows = base_rows();
+    put(&rows, 5, 4, 'Z');  // cell 101
+    put(&rows, 12, 6, 'Y');  // cell 156
+    write_file(tmp("t15.txt"), make_text(rows, "tile Z 15 1\nitem Y 15\n"));
+    std::string err;
+    ASSERT_EQ(grdc("build " + tmp("t15.txt") + " " + tmp("t15.grd"), &err), 0) << err;
+    EXPECT_EQ(err, tmp("t15.txt") + ":33:8: warning: tile 15 has no picture: the background shows through it\n" +
+                       tmp("t15.txt") + ":34:8: warning: tile 15 has no picture: the background shows through it\n");
+    std::string b = read_file(tmp("t15.grd"));
+    ASSERT_EQ(b.size(), static_cast<size_t>(LEVEL_BYTES));
+    EXPECT_EQ(le32(b, MAP_AT + 8 * 101), 15);
+    EXPECT_EQ(b[MAP_AT + 8 * 101 + 4], 1);
+    EXPECT_EQ(le32(b, MAP_AT + 8 * 156), 15);
+    EXPECT_EQ(le32(b, ITEMS_AT), 156);
+}
+
+TEST(Grdc, TilesOutsideTheSlotsDecompileToCellLines)
+{
+    // The hero's cell, an item's cell and a plain cell hold tiles no legend line may name:
+    // the text keeps them byte for byte with 'cell', 'start' and 'item-slot' lines.
+    std::vector<std::string> rows = base_rows();
+    put(&rows, 18, 3, '*');
+    write_file(tmp("oddtile.txt"), make_text(rows));
+    std::string err;
+    ASSERT_EQ(grdc("build " + tmp("oddtile.txt") + " " + tmp("oddtile.grd"), &err), 0) << err;
+    std::string b = read_file(tmp("oddtile.grd"));
+    put_le32(&b, MAP_AT + 8 * (1 * ROWS + 16), 40);  // the hero's cell
+    put_le32(&b, MAP_AT + 8 * (3 * ROWS + 18), -3);  // the item's cell
+    put_le32(&b, MAP_AT + 8 * (5 * ROWS + 2), 16);
+    write_file(tmp("oddtile.grd"), b);
+    ASSERT_EQ(grdc("text " + tmp("oddtile.grd") + " " + tmp("oddtile2.txt"), &err), 0) << err;
+    std::string text = read_file(tmp("oddtile2.txt"));
+    EXPECT_NE(text.find("\nstart 40\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nitem-slot 0 90 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ncell 122 16 0\n"), std::string::npos) << text;
+    ASSERT_EQ(grdc("build " + tmp("oddtile2.txt") + " " + tmp("oddtile2.grd"), &err), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(read_file(tmp("oddtile2.grd")), b);
+}
+
 TEST(Grdc, ShortFileReadsAsTheGameReadsIt)
 {
     std::string b(MAP_AT + 8, '\0');
@@ -276,6 +318,10 @@ std::vector<BadInput> bad_inputs()
                  "is not a number from"});
     v.push_back({"missing value", make_text(base_rows(), "cell 5 3\n"), "33:9", "'cell' needs more values"});
     v.push_back({"cell off the map", make_text(base_rows(), "cell 8000 1 1\n"), "33:6", "from 0 to 7999"});
+    v.push_back({"tile past 15", make_text(base_rows(), "tile Z 33 0\n"), "33:8", "tile 33 does not exist: tiles are 0 to 15"});
+    v.push_back({"tile 16", make_text(base_rows(), "tile Z 16 1\n"), "33:8", "tile 16 does not exist"});
+    v.push_back({"negative tile", make_text(base_rows(), "tile Z -1 0\n"), "33:8", "tile -1 does not exist"});
+    v.push_back({"marker tile past 15", make_text(base_rows(), "item Q 99\n"), "33:8", "tile 99 does not exist"});
     v.push_back({"trailing word", make_text(base_rows(), "tile Z 3 1 extra\n"), "33:12", "unexpected 'extra'"});
     v.push_back({"character twice", make_text(base_rows(), "tile . 5 0\n"), "33:6", "character '.' is defined twice"});
     v.push_back({"two characters", make_text(base_rows(), "tile ab 5 0\n"), "33:6", "one printable character"});

@@ -23,7 +23,8 @@ constexpr int LAST_CHAR = 126;
 constexpr int CHAR_SLOTS = 128;
 constexpr int MAX_SOLID = 255;
 constexpr int RESERVED_BYTES = 3;
-constexpr int TILE_NAMES = 15;
+constexpr int TILE_NAMES = 15;                      // tiles 0 to 14 have pictures
+constexpr int LAST_TILE = TILE_SLOTS - 1;           // 15: a tile slot, but no picture
 constexpr char DEFAULT_CHAR = ' ';                  // tile 0, passable: also past a row's end
 
 enum Kind { KIND_NONE, KIND_CELL, KIND_HERO, KIND_ENEMY, KIND_ITEM };
@@ -102,6 +103,7 @@ struct Draft {
     std::vector<ReservedSet> reserved;
     std::vector<SlotSet> enemy_slots;
     std::vector<SlotSet> item_slots;
+    std::vector<std::string>* warnings;  // "LINE:COL: warning: ..." lines, or null
 };
 
 bool fail(std::string* err, int line, int col, const std::string& msg)
@@ -180,11 +182,35 @@ bool legend_char(const std::vector<Token>& t, int line, Draft* d, std::string* e
     return true;
 }
 
+void warn(Draft* d, int line, int col, const std::string& msg)
+{
+    if (!d->warnings)
+        return;
+    char where[48];
+    snprintf(where, sizeof where, "%d:%d: warning: ", line, col);
+    d->warnings->push_back(where + msg);
+}
+
+// A legend or marker line names one of the 16 tile slots; odd values in a level file
+// (decompiled ones) are kept by 'cell' lines instead.
+bool tile_arg(const std::vector<Token>& t, int line, Draft* d, long long* tile, std::string* err)
+{
+    if (!number_arg(t, 2, INT32_MIN, INT32_MAX, line, tile, err))
+        return false;
+    if (*tile < 0 || *tile > LAST_TILE) {
+        char msg[128];
+        snprintf(msg, sizeof msg, "tile %lld does not exist: tiles are 0 to %d", *tile, LAST_TILE);
+        return fail(err, line, t[2].col, msg);
+    }
+    if (*tile == LAST_TILE)
+        warn(d, line, t[2].col, "tile 15 has no picture: the background shows through it");
+    return true;
+}
+
 bool parse_tile(const std::vector<Token>& t, int line, Draft* d, std::string* err)
 {
     long long tile, solid;
-    if (!legend_char(t, line, d, err) ||
-        !number_arg(t, 2, INT32_MIN, INT32_MAX, line, &tile, err) ||
+    if (!legend_char(t, line, d, err) || !tile_arg(t, line, d, &tile, err) ||
         !number_arg(t, 3, 0, MAX_SOLID, line, &solid, err) || !no_extra(t, 4, line, err))
         return false;
     d->legend[static_cast<unsigned char>(t[1].s[0])] = {KIND_CELL, static_cast<int32_t>(tile),
@@ -195,8 +221,8 @@ bool parse_tile(const std::vector<Token>& t, int line, Draft* d, std::string* er
 bool parse_marker(const std::vector<Token>& t, int line, int kind, Draft* d, std::string* err)
 {
     long long tile;
-    if (!legend_char(t, line, d, err) ||
-        !number_arg(t, 2, INT32_MIN, INT32_MAX, line, &tile, err) || !no_extra(t, 3, line, err))
+    if (!legend_char(t, line, d, err) || !tile_arg(t, line, d, &tile, err) ||
+        !no_extra(t, 3, line, err))
         return false;
     d->legend[static_cast<unsigned char>(t[1].s[0])] = {kind, static_cast<int32_t>(tile), 0};
     return true;
@@ -621,6 +647,12 @@ const char* preferred_chars(const Pair& p)
     return p.solid ? "#=%&" : ".:;~";
 }
 
+// A legend line can only name tiles 0 to 15; other values stay as 'cell' lines.
+bool legend_tile(int32_t tile)
+{
+    return tile >= 0 && tile <= LAST_TILE;
+}
+
 // Hands out characters, markers first; a marker kind left without one turns into slot
 // directives, and a cell pair without one into 'cell' directives.
 void assign_chars(std::vector<Pair>* v, Plan* p)
@@ -629,7 +661,7 @@ void assign_chars(std::vector<Pair>* v, Plan* p)
     chars.used[static_cast<unsigned char>('e')] = true;
     for (int kind = KIND_HERO; kind <= KIND_ITEM; kind++)
         for (Pair& pr : *v)
-            if (pr.kind == kind)
+            if (pr.kind == kind && legend_tile(pr.tile))
                 pr.ch = take_char(&chars, preferred_chars(pr));
     for (int kind = KIND_HERO; kind <= KIND_ITEM; kind++) {
         bool lost = false;
@@ -645,7 +677,7 @@ void assign_chars(std::vector<Pair>* v, Plan* p)
                 p->kind[n] = KIND_NONE;
     }
     for (Pair& pr : *v)
-        if (pr.kind == KIND_CELL)
+        if (pr.kind == KIND_CELL && legend_tile(pr.tile))
             pr.ch = take_char(&chars, preferred_chars(pr));
 }
 
@@ -685,6 +717,8 @@ void write_entry(const Pair& p, std::string* out)
                                 : snprintf(line, sizeof line, "%s %c %d", word, p.ch, p.tile);
     if (p.tile >= 0 && p.tile < TILE_NAMES)
         snprintf(line + n, sizeof line - n, "  # %s", tile_names[p.tile]);
+    else
+        snprintf(line + n, sizeof line - n, "  # no picture");
     *out += line;
     *out += '\n';
 }
@@ -773,11 +807,13 @@ int32_t get32(const unsigned char** p)
 
 }  // namespace
 
-bool parse_level_text(const std::string& text, _Level* l, std::string* err)
+bool parse_level_text(const std::string& text, _Level* l, std::string* err,
+                      std::vector<std::string>* warnings)
 {
     memset(l, 0, sizeof *l);
     std::vector<Draft> holder(1);  // the draft is large: keep it off the stack
     Draft* d = &holder[0];
+    d->warnings = warnings;
     bool in_map = false;
     size_t at = 0;
     int lineno = 0;

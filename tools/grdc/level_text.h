@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "level.h"
 
 // Parses a whole level text into l (cleared first). On bad input returns false and puts
-// "LINE:COL: message" in err.
-bool parse_level_text(const std::string& text, _Level* l, std::string* err);
+// "LINE:COL: message" in err; "LINE:COL: warning: message" lines go to warnings, if given.
+bool parse_level_text(const std::string& text, _Level* l, std::string* err,
+                      std::vector<std::string>* warnings = nullptr);
 // Writes l as level text; parsing that text gives back exactly l whenever l's hero start
 // lies in the first view.
 std::string write_level_text(const _Level* l);

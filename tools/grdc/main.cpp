@@ -41,7 +41,11 @@ int build(const char* in, const char* out)
     }
     std::vector<_Level> level(1);
     std::string err;
-    if (!parse_level_text(text, &level[0], &err)) {
+    std::vector<std::string> warnings;
+    bool parsed = parse_level_text(text, &level[0], &err, &warnings);
+    for (const std::string& w : warnings)
+        fprintf(stderr, "%s:%s\n", in, w.c_str());
+    if (!parsed) {
         fprintf(stderr, "%s:%s\n", in, err.c_str());
         return 1;
     }
