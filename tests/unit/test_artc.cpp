@@ -6,6 +6,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "test_util.h"
 
@@ -90,6 +91,60 @@ TEST(Artc, PalettesAreFoundInAFolderAboveTheSource)
     write_file(dir + "/palettes/p.pal", PALETTE);
     write_file(dir + "/img/hero/a.art", "palette p\r\nsize 2 1\r\npixels\r\nr.\r\n");
     EXPECT_EQ(run_artc("check " + dir + "/img/hero/a.art"), 0);
+}
+
+TEST(Artc, PalettesAreFoundFromAnyWorkingDirectory)
+{
+    // The source named from its own folder, from the folder above, and through a link to
+    // its folder: each time the search climbs the real folders, so the palette two levels
+    // up is found, and a mistake in it is named by a path that works from where artc runs.
+    std::string dir = work_dir("cwd");
+    mkdir((dir + "/img").c_str(), 0755);
+    mkdir((dir + "/img/hero").c_str(), 0755);
+    mkdir((dir + "/elsewhere").c_str(), 0755);
+    write_file(dir + "/palettes/p.pal", PALETTE);
+    write_file(dir + "/palettes/bad.pal", "r FF00\n");
+    write_file(dir + "/img/hero/a.art", "palette p\nsize 2 1\npixels\nr.\n");
+    write_file(dir + "/img/hero/b.art", "palette bad\nsize 1 1\npixels\nr\n");
+    std::string link = dir + "/elsewhere/hero";
+    remove(link.c_str());
+    ASSERT_EQ(symlink((dir + "/img/hero").c_str(), link.c_str()), 0);
+    struct Case {
+        const char* from;  // working directory, under dir
+        const char* src;   // the source as named there
+    };
+    const Case cases[] = {
+        {"/img/hero", "a.art"},
+        {"/img", "hero/a.art"},
+        {"/elsewhere/hero", "a.art"},
+        {"/elsewhere", "hero/a.art"},
+    };
+    for (const Case& c : cases) {
+        std::string cd = "cd '" + dir + c.from + "' && ";
+        std::string err;
+        EXPECT_EQ(test_util::run_tool(cd + ARTC + " build " + c.src + " out.bmp", nullptr, &err), 0)
+            << c.from << " " << c.src << ": " << err;
+        SDL_Surface* s = SDL_LoadBMP((dir + c.from + "/out.bmp").c_str());
+        ASSERT_NE(s, nullptr) << c.from;
+        EXPECT_EQ(pixel_rgb(s, 0, 0), 0xFF0000u) << c.from;
+        SDL_FreeSurface(s);
+    }
+    struct Named {
+        const char* from;
+        const char* src;
+        const char* palette;  // how the message names the palette
+    };
+    const Named bad[] = {
+        {"/img/hero", "b.art", "../../palettes/bad.pal"},
+        {"/elsewhere/hero", "b.art", "../../palettes/bad.pal"},
+        {"/elsewhere", "hero/b.art", "hero/../../palettes/bad.pal"},  // "." is another folder
+    };
+    for (const Named& c : bad) {
+        std::string err;
+        std::string cd = "cd '" + dir + c.from + "' && ";
+        EXPECT_EQ(test_util::run_tool(cd + ARTC + " check " + c.src, nullptr, &err), 1) << c.from;
+        EXPECT_EQ(err, std::string(c.palette) + ":1:7: expected six hex digits RRGGBB\n") << c.from;
+    }
 }
 
 struct BadSource {

@@ -1,7 +1,9 @@
 // artsource.cpp: reads .art pixel-art sources and .pal palettes into pictures.
 #include "artc.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 constexpr int CHAR_SLOTS = 256;
 constexpr int HEX_DIGITS = 6;
 constexpr int MAX_PALETTE_NAME = 64;
+constexpr int MAX_FOLDER_DEPTH = 256;  // folders climbed looking for palettes/
 
 // One palette: a colour for each character that has been given one.
 struct Palette {
@@ -117,28 +120,49 @@ int valid_palette_name(const std::string& name)
     return 1;
 }
 
-// Palettes live in a palettes/ folder beside the source or in any folder above it, nearest
-// first, so assets/art/img/hero/x.art finds assets/art/palettes/.
+// The folder a path names, resolved through links and "..", or "" when it does not exist.
+std::string real_folder(const std::string& dir)
+{
+    char buf[PATH_MAX];
+    return realpath(dir.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+// The folder above dir, written as short as it can be: the path with its last part taken
+// off, or dir/.. when that would not be the same folder (a link, "..", or nothing left).
+std::string folder_above(const std::string& dir)
+{
+    std::string physical = dir == "." ? std::string("..") : dir + "/..";
+    size_t slash = dir.find_last_of('/');
+    std::string last = slash == std::string::npos ? dir : dir.substr(slash + 1);
+    if (last == "." || last == "..")
+        return physical;
+    std::string lexical = slash == std::string::npos ? std::string(".")
+                          : slash == 0                ? std::string("/")
+                                                      : dir.substr(0, slash);
+    return real_folder(lexical) == real_folder(physical) ? lexical : physical;
+}
+
+// Palettes live in a palettes/ folder beside the source or in any real folder above it,
+// nearest first, so assets/art/img/hero/x.art finds assets/art/palettes/ from whatever
+// folder artc runs in.
 int find_palette(const char* src_path, const std::string& name, std::string* found)
 {
     std::string dir = src_path;
     size_t slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash == 0 ? 1 : slash);
-    for (;;) {
-        std::string candidate = dir + "/palettes/" + name + ".pal";
+    for (int depth = 0; depth < MAX_FOLDER_DEPTH; depth++) {
+        std::string candidate = (dir == "/" ? std::string() : dir) + "/palettes/" + name + ".pal";
         if (FILE* f = fopen(candidate.c_str(), "rb")) {
             fclose(f);
             *found = candidate;
             return 1;
         }
-        size_t up = dir.find_last_of('/');
-        if (dir == "." || dir == "/" || dir.empty())
+        std::string real = real_folder(dir);
+        if (real.empty() || real == "/")
             return 0;
-        if (up == std::string::npos)
-            dir = ".";
-        else
-            dir = dir.substr(0, up == 0 ? 1 : up);
+        dir = folder_above(dir);
     }
+    return 0;
 }
 
 int load_palette(const std::string& pal_path, Palette* pal, std::string* err)
