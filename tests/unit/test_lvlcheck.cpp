@@ -2,9 +2,12 @@
 // it must refuse (a wall before the exit, a bottomless pit, a view that scrolls too far).
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "level.h"
 #include "test_util.h"
@@ -261,4 +264,236 @@ TEST(Lvlcheck, FirstViewIsDrawnByTheMapView)
     EXPECT_NE(view_pixel(s, 6, FLOOR_ROW + 1), view_pixel(s, 6, 4));
     EXPECT_EQ(view_pixel(s, 6, 4), view_pixel(s, 12, 6));
     SDL_FreeSurface(s);
+}
+
+TEST(Lvlcheck, BriefModeTellsEachFailureAsSourceColonWhy)
+{
+    // What the data build prints: only "SOURCE: why" lines, on the error stream.
+    struct Case {
+        const char* name;
+        int wall_column;   // a full-height wall, or -1
+        int gap_column;    // a floorless column, or -1
+        int enemy_cell;    // a grandma's start, or 0
+        const char* why;   // the whole line after "NAME: "
+    };
+    const Case cases[] = {
+        {"fine", -1, -1, 0, nullptr},
+        {"wall", 6, -1, 0, "the exit cannot be reached"},
+        {"pit", -1, 6, 0,
+         "the hero passes through the bottom or top of a column (a bottomless pit), at column 6, "
+         "row 21 after 5 ticks"},
+    };
+    for (const Case& c : cases) {
+        walled_level(&scratch, 20, 12);
+        if (c.wall_column >= 0)
+            for (int r = 0; r < COLUMN_CELLS; r++)
+                put(&scratch, c.wall_column, r, BRICK, 1);
+        if (c.gap_column >= 0)
+            for (int col = c.gap_column; col < c.gap_column + 2; col++)
+                for (int r = FLOOR_ROW; r < COLUMN_CELLS; r++)
+                    put(&scratch, col, r, SKY, 0);
+        scratch.evil_start[0] = c.enemy_cell;
+        std::string file = tmp_path(c.name) + "_brief.grd";
+        save(&scratch, file);
+        std::string out, err;
+        int status = test_util::run_tool(std::string(BD_TOOLS_DIR) + "/lvlcheck --brief --source src/" +
+                                             c.name + ".txt " + file, &out, &err);
+        EXPECT_EQ(out, "") << c.name;
+        if (!strcmp(c.name, "fine")) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_EQ(status, 1) << c.name;
+        std::string prefix = std::string("src/") + c.name + ".txt: ";
+        if (c.why) {
+            EXPECT_NE(err.find(prefix + c.why + "\n"), std::string::npos) << c.name << "\n" << err;
+        }
+        // Every line names the source, like a compiler's.
+        for (size_t at = 0; at < err.size(); at = err.find('\n', at) + 1)
+            EXPECT_EQ(err.compare(at, prefix.size(), prefix), 0) << c.name << "\n" << err;
+    }
+    // A grandma walks off into floorless columns the hero cannot reach.
+    walled_level(&scratch, 20, 8);
+    for (int col = 14; col < 16; col++)
+        for (int r = FLOOR_ROW; r < COLUMN_CELLS; r++)
+            put(&scratch, col, r, SKY, 0);
+    for (int r = 0; r < COLUMN_CELLS; r++)
+        put(&scratch, 10, r, BRICK, 1);
+    scratch.evil_start[0] = cell(16, STAND_ROW);
+    std::string file = tmp_path("grandma2_brief.grd");
+    save(&scratch, file);
+    std::string err;
+    EXPECT_EQ(test_util::run_tool(std::string(BD_TOOLS_DIR) + "/lvlcheck --brief --source g.txt " + file,
+                                  nullptr, &err), 1);
+    EXPECT_NE(err.find("g.txt: enemy 0 (from cell 402) wanders off after "), std::string::npos) << err;
+}
+
+TEST(Lvlcheck, ItemsOutOfReachAreListedBySlotAndPlace)
+{
+    walled_level(&scratch, 20, 12);
+    scratch.items[0] = _Item{cell(6, STAND_ROW), 1};
+    scratch.items[1] = _Item{cell(8, 2), 1};   // far above any jump
+    scratch.items[2] = _Item{cell(9, 10), 1};  // the top of a jump reaches row 10
+    std::string file = tmp_path("items.grd");
+    save(&scratch, file);
+    std::string out;
+    ASSERT_EQ(run_checker(file, &out), 0) << out;
+    EXPECT_NE(out.find("2 of 3 items within reach\n    out of reach: item 1 at column 8, row 2\n"),
+              std::string::npos) << out;
+    EXPECT_EQ(out.find("out of reach: item 0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("out of reach: item 2"), std::string::npos) << out;
+}
+
+namespace {
+
+// The fixture map's picture, and the game's pictures it must be made of.
+struct MapPicture {
+    int w = 0, h = 0;
+    unsigned char* rgb = nullptr;
+    ~MapPicture() { stbi_image_free(rgb); }
+    Uint32 at(int x, int y) const
+    {
+        const unsigned char* p = rgb + 3 * (static_cast<size_t>(y) * w + x);
+        return static_cast<Uint32>(p[0]) << 16 | p[1] << 8 | p[2];
+    }
+};
+
+constexpr Uint32 WHITE = 0xFFFFFF;
+constexpr Uint32 START_MARK = 0x00E640;
+constexpr Uint32 EXIT_MARK = 0xFFD200;
+constexpr Uint32 PATH_MARK = 0xFF00DC;
+
+SDL_Surface* game_picture(const char* name)
+{
+    SDL_Surface* s = SDL_LoadBMP((std::string(BD_GAME_DIR) + "/img/" + name).c_str());
+    EXPECT_NE(s, nullptr) << name;
+    return s;
+}
+
+Uint32 picture_rgb(SDL_Surface* s, int x, int y)
+{
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    Uint32 v = 0;
+    memcpy(&v, p, s->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return static_cast<Uint32>(r) << 16 | g << 8 | b;
+}
+
+// Counts the pixels of the map cell (column, row) that differ from the tile picture.
+int tile_misses(const MapPicture& m, int column, int row, SDL_Surface* tile)
+{
+    int misses = 0;
+    for (int y = 0; y < CELL_PIXELS; y++)
+        for (int x = 0; x < CELL_PIXELS; x++)
+            misses += m.at(column * CELL_PIXELS + x, row * CELL_PIXELS + y) != picture_rgb(tile, x, y);
+    return misses;
+}
+
+}  // namespace
+
+TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
+{
+    // tests/fixtures/levels/walk.txt: walls in columns 0-1 and 28-29, grass in rows 22-23,
+    // sky between, the hero at (3, 18), a grandma at (14, 18), an item at (8, 20), an exit
+    // door in columns 24-25, rows 18-21, stone in column 332 and snow in cell 7995.
+    std::string grd = tmp_path("walk.grd");
+    std::string out;
+    ASSERT_EQ(test_util::run_tool_merged(std::string(BD_TOOLS_DIR) + "/grdc build " BD_FIXTURES
+                                         "/levels/walk.txt " + grd, &out), 0) << out;
+    std::string dir = tmp_path("map");
+    mkdir(dir.c_str(), 0755);
+    ASSERT_EQ(run_checker("--map " BD_GAME_DIR " " + dir + " " + grd, &out), 0) << out;
+    const char* said = "  map: ";
+    size_t at = out.find(said);
+    ASSERT_NE(at, std::string::npos) << out;
+    at += strlen(said);
+    std::string png = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(png.compare(0, dir.size() + 1, dir + "/"), 0) << png;
+    MapPicture m;
+    int n = 0;
+    m.rgb = stbi_load(png.c_str(), &m.w, &m.h, &n, 3);
+    ASSERT_NE(m.rgb, nullptr) << png;
+    ASSERT_EQ(m.w, 334 * CELL_PIXELS);  // every column, the short last one too
+    ASSERT_EQ(m.h, COLUMN_CELLS * CELL_PIXELS);
+
+    SDL_Surface* sky = game_picture("bluesky.bmp");
+    SDL_Surface* grass = game_picture("grass.bmp");
+    SDL_Surface* wall = game_picture("bluebrick.bmp");
+    SDL_Surface* stone = game_picture("stone.bmp");
+    SDL_Surface* snow = game_picture("snow.bmp");
+    SDL_Surface* black = game_picture("black.bmp");
+    SDL_Surface* hero = game_picture("hero/hero1.bmp");
+    SDL_Surface* grandma = game_picture("grandma/evil1.bmp");
+    SDL_Surface* item = game_picture("col2.bmp");  // slot 0 is shown as kind 1
+    ASSERT_TRUE(sky && grass && wall && stone && snow && black && hero && grandma && item);
+
+    // Plain cells are the tile pictures, pixel for pixel, out to the map's last cells.
+    for (int r = 0; r < COLUMN_CELLS; r++) {
+        SDL_Surface* end_wall = r < 22 ? wall : grass;
+        EXPECT_EQ(tile_misses(m, 0, r, end_wall), 0) << "row " << r;
+        EXPECT_EQ(tile_misses(m, 29, r, end_wall), 0) << "row " << r;
+        EXPECT_EQ(tile_misses(m, 332, r, stone), 0) << "row " << r;
+    }
+    for (int c = 0; c < 30; c++)
+        EXPECT_EQ(tile_misses(m, c, 23, grass), 0) << "column " << c;
+    for (int c = 2; c < 28; c++)
+        EXPECT_EQ(tile_misses(m, c, 5, sky), 0) << "column " << c;
+    for (int c = 30; c < 332; c++)
+        EXPECT_EQ(tile_misses(m, c, 12, black), 0) << "column " << c;
+    EXPECT_EQ(tile_misses(m, 333, 3, snow), 0);
+
+    // Sprites over the sky where they start, their white left out; the path runs along
+    // y 320 (the middle of the hero's figure), so the rows beside it are not compared here.
+    const int path_y = 18 * CELL_PIXELS + 32;
+    auto over_sky = [&](Uint32 sprite, int x, int y) {
+        return sprite == WHITE ? picture_rgb(sky, x % CELL_PIXELS, y % CELL_PIXELS) : sprite;
+    };
+    int hero_misses = 0, grandma_misses = 0, item_misses = 0, grandma_ink = 0;
+    for (int y = 0; y < 64; y++) {
+        int my = 18 * CELL_PIXELS + y;
+        if (abs(my - path_y) <= 2)
+            continue;
+        for (int x = 0; x < 32; x++) {
+            // Inside the start's frame, the hero as stored (facing right).
+            int hx = 3 * CELL_PIXELS + x;
+            if (x >= 2 && x < 30 && y >= 2 && y < 62)
+                hero_misses += m.at(hx, my) != over_sky(picture_rgb(hero, x, y), hx, my);
+            // A grandma faces left: the first 31 columns of her picture, mirrored.
+            int gx = 14 * CELL_PIXELS + x;
+            Uint32 want = x < 31 ? over_sky(picture_rgb(grandma, 30 - x, y), gx, my)
+                                 : picture_rgb(sky, gx % CELL_PIXELS, my % CELL_PIXELS);
+            grandma_misses += m.at(gx, my) != want;
+            grandma_ink += x < 31 && picture_rgb(grandma, 30 - x, y) != WHITE;
+        }
+    }
+    for (int y = 0; y < item->h; y++) {
+        int my = 20 * CELL_PIXELS + y;
+        for (int x = 0; x < item->w && abs(my - path_y) > 2; x++)
+            item_misses += m.at(8 * CELL_PIXELS + x, my) != over_sky(picture_rgb(item, x, y), 8 * CELL_PIXELS + x, my);
+    }
+    EXPECT_EQ(hero_misses, 0);
+    EXPECT_EQ(grandma_misses, 0);
+    EXPECT_GT(grandma_ink, 200) << "the grandma's picture is drawn";
+    EXPECT_EQ(item_misses, 0);
+
+    // The marks: a frame round the hero's start and round each exit cell (inside it the
+    // exit's own picture), and the shortest path through the middle of the hero's figure.
+    EXPECT_EQ(m.at(3 * CELL_PIXELS, 18 * CELL_PIXELS), START_MARK);
+    EXPECT_EQ(m.at(5 * CELL_PIXELS - 1, 22 * CELL_PIXELS - 1), START_MARK);
+    for (int c = 24; c < 26; c++)
+        for (int r = 18; r < 22; r++) {
+            if (r == 20)  // the path ends along this row's top
+                continue;
+            EXPECT_EQ(m.at(c * CELL_PIXELS, r * CELL_PIXELS), EXIT_MARK) << c << "," << r;
+            EXPECT_EQ(m.at(c * CELL_PIXELS + 15, r * CELL_PIXELS + 8), EXIT_MARK) << c << "," << r;
+            EXPECT_EQ(m.at(c * CELL_PIXELS + 8, r * CELL_PIXELS + 8), picture_rgb(black, 8, 8));
+        }
+    for (int x = 5 * CELL_PIXELS; x < 24 * CELL_PIXELS; x += 7) {
+        EXPECT_EQ(m.at(x, path_y), PATH_MARK) << x;
+        EXPECT_NE(m.at(x, path_y - 4), PATH_MARK) << x;
+    }
+    for (SDL_Surface* s : {sky, grass, wall, stone, snow, black, hero, grandma, item})
+        SDL_FreeSurface(s);
 }

@@ -80,6 +80,8 @@ int state_fault(const HeroState& s, int f);
 
 // Searches the current level (the global `level`) from the hero as load_level left it.
 void search_level(SearchResult* r);
+// The hero's map cell (offset + pos) at start and after each of moves.
+std::vector<int> path_cells(const HeroState& start, const std::vector<int>& moves);
 // Plays keys (KEY_* bits, one entry a tick) from start; the tick count at which the exit is
 // reached, or -1 when it is not within them and `tail` ticks more of the last keys.
 int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail);
@@ -113,3 +115,11 @@ int shot_setup(const char* dir);
 // Draws the play screen of l as a level start shows it (the game's own render_map) and
 // saves it as a BMP at path; 0 on failure.
 int shot_level(_Level* l, const char* path);
+
+// The whole map ----------------------------------------------------------------------
+
+// Draws all of l (after shot_setup) as the game's tiles and sprites at their starting
+// places, frames the hero's start and every exit cell, draws the hero's way through the
+// map cells of each of faults and then of path, and writes it as a PNG at png; 0 on failure.
+int map_level(const _Level* l, const std::vector<int>& path,
+              const std::vector<std::vector<int>>& faults, const char* png);

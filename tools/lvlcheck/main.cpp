@@ -2,14 +2,20 @@
 // searches every way the hero can move through it with the game's own tick, and fails a
 // level whose exit cannot be reached or whose map lets the hero or an enemy leave it.
 //
-//   lvlcheck [--moves FILE] [--hold FILE] [--no-enemies FILE] [--shots DATA OUTDIR] LEVEL.grd...
+//   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
+//            [--shots DATA OUTDIR] [--map DATA OUTDIR] LEVEL.grd...
 //
-// --moves writes the shortest path one tick's input a line (N L R J JL JR); --hold writes
-// it as "MS KEY..." lines of held keys (X key names: Left Right a) for the e2e test;
-// --no-enemies writes a copy of the (last) level file without its enemies; --shots loads
-// the pictures of the data tree DATA and saves each level's first view in OUTDIR.
+// --brief prints nothing but the failures, each as "LEVEL: why" on the error stream, as a
+// compiler does (the data build runs it so); --source NAME names the level NAME there
+// instead of its file (the text it was compiled from); --moves writes the shortest path
+// one tick's input a line (N L R J JL JR); --hold writes it as "MS KEY..." lines of held
+// keys (X key names: Left Right a) for the e2e test; --no-enemies writes a copy of the
+// (last) level file without its enemies; --shots loads the pictures of the data tree DATA
+// and saves each level's first view in OUTDIR; --map saves a PNG of each whole level,
+// with its start, its exits and the shortest path marked, in OUTDIR.
 #include <SDL.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,20 +44,41 @@ const char* const fault_text[FAULT_COUNT] = {
 };
 
 struct Options {
+    int brief;
+    const char* source;
     const char* moves_file;
     const char* hold_file;
     const char* strip_file;
     const char* shot_data;
     const char* shot_dir;
+    const char* map_data;
+    const char* map_dir;
     std::vector<const char*> levels;
 };
 
 int failures;
+// In brief mode: the name failures are told under; null for the full report.
+const char* brief_name;
 
 void fail(const char* what)
 {
-    printf("  FAIL: %s\n", what);
+    if (brief_name)
+        fprintf(stderr, "%s: %s\n", brief_name, what);
+    else
+        printf("  FAIL: %s\n", what);
     failures++;
+}
+
+// The report's lines; silent in brief mode.
+void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* fmt, ...)
+{
+    if (brief_name)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    vprintf(fmt, ap);
+    va_end(ap);
 }
 
 std::string compact(const std::vector<int>& moves)
@@ -205,12 +232,20 @@ void report_faults(const SearchResult& r)
     for (int f = 0; f < FAULT_COUNT; f++) {
         if (!r.faults[f].seen)
             continue;
-        fail(fault_text[f]);
         const HeroState& s = r.faults[f].state;
         int h = s.offset + s.pos;
-        printf("    at hero cell %d (column %d, row %d), offset %d, after %zu ticks:\n", h,
-               h / COLUMN_CELLS, ((h % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS, s.offset,
-               r.faults[f].moves.size());
+        int column = h / COLUMN_CELLS;
+        int row = ((h % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS;
+        if (brief_name) {
+            char text[256];
+            snprintf(text, sizeof text, "%s, at column %d, row %d after %zu ticks", fault_text[f],
+                     column, row, r.faults[f].moves.size());
+            fail(text);
+            continue;
+        }
+        fail(fault_text[f]);
+        printf("    at hero cell %d (column %d, row %d), offset %d, after %zu ticks:\n", h, column,
+               row, s.offset, r.faults[f].moves.size());
         printf("%s", compact(r.faults[f].moves).c_str());
     }
 }
@@ -228,43 +263,88 @@ void check_shape(const _Level* l)
             fail("an item lies outside the map");
 }
 
-// The first view as OUTDIR/<path>.bmp, the level file's path with its folders joined by
-// '_', so the two sets' level1.grd get two pictures.
-void save_shot(const char* file, _Level* l, const Options& o)
+// OUTDIR/<path>.EXT for a level file: its path with the folders joined by '_', so the two
+// sets' level1.grd get two pictures; a leading "/", "./" and "../" are left out.
+std::string picture_path(const char* file, const char* dir, const char* ext)
 {
     std::string name(file);
+    while (name.compare(0, 1, "/") == 0 || name.compare(0, 2, "./") == 0 || name.compare(0, 3, "../") == 0)
+        name.erase(0, name.find('/') + 1);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && name.find('/', dot) == std::string::npos)
         name.resize(dot);
     for (char& c : name)
         if (c == '/' || c == '.')
             c = '_';
-    std::string path = std::string(o.shot_dir) + "/" + name + ".bmp";
+    return std::string(dir) + "/" + name + ext;
+}
+
+void save_shot(const char* file, _Level* l, const Options& o)
+{
+    std::string path = picture_path(file, o.shot_dir, ".bmp");
     if (shot_level(l, path.c_str()))
-        printf("  first view: %s\n", path.c_str());
+        say("  first view: %s\n", path.c_str());
     else
         fail("cannot save the first view");
 }
 
+// The whole map with the level's items as it starts (the search has taken them since).
+void save_map(const char* file, _Level* l, const _Item* start_items, const SearchResult& r,
+              const Options& o)
+{
+    std::vector<int> path;
+    std::vector<std::vector<int>> faults;
+    if (r.found)
+        path = path_cells(r.start, r.path);
+    for (int f = 0; f < FAULT_COUNT; f++)
+        if (r.faults[f].seen)
+            faults.push_back(path_cells(r.start, r.faults[f].moves));
+    _Item taken[ITEM_SLOTS];
+    memcpy(taken, l->items, sizeof taken);
+    memcpy(l->items, start_items, sizeof taken);
+    std::string png = picture_path(file, o.map_dir, ".png");
+    if (map_level(l, path, faults, png.c_str()))
+        say("  map: %s\n", png.c_str());
+    else
+        fail("cannot save the map");
+    memcpy(l->items, taken, sizeof taken);
+}
+
+// The items the search never took, by slot and place.
+void report_items(const _Level* l, const _Item* start_items)
+{
+    for (int i = 0; i < ITEM_SLOTS; i++) {
+        int pos = start_items[i].pos;
+        if (start_items[i].type != 0 && l->items[i].type != 0)
+            say("    out of reach: item %d at column %d, row %d\n", i, pos / COLUMN_CELLS,
+                ((pos % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS);
+    }
+}
+
 void report_path(const SearchResult& r, const Options& o)
 {
-    printf("  exit: reached in %zu ticks (%.1f s)\n", r.path.size(),
+    if (o.moves_file)
+        write_moves(o.moves_file, r.path);
+    // The hold script replays the path forty times: the full report's business only.
+    if (brief_name && !o.hold_file)
+        return;
+    say("  exit: reached in %zu ticks (%.1f s)\n", r.path.size(),
            r.path.size() * TICK_PERIOD_MS / 1000.0);
-    printf("  path:\n%s", compact(r.path).c_str());
+    say("  path:\n%s", compact(r.path).c_str());
     std::vector<int> keys = tolerant_keys(r.start, r.path);
     std::vector<Hold> script = hold_script(keys);
     int good = jitter_runs(r.start, script, JITTER_TRIALS, JITTER_MS);
-    printf("  hold script: %zu stretches, reaches the exit in %d of %d runs with keys up to %d ms off\n",
-           script.size(), good, JITTER_TRIALS, JITTER_MS);
-    if (o.moves_file)
-        write_moves(o.moves_file, r.path);
+    say("  hold script: %zu stretches, reaches the exit in %d of %d runs with keys up to %d ms off\n",
+        script.size(), good, JITTER_TRIALS, JITTER_MS);
     if (o.hold_file)
         write_hold(o.hold_file, script);
 }
 
 void check_level(const char* file, const Options& o)
 {
-    printf("%s\n", file);
+    if (o.brief)
+        brief_name = o.source ? o.source : file;
+    say("%s\n", o.source ? o.source : file);
     int before = failures;
     _Level* l = load_level(file);
     if (!l) {
@@ -274,18 +354,23 @@ void check_level(const char* file, const Options& o)
     level = l;
     // As the game's level change does: the view starts at the map's left edge.
     offset = 0;
-    printf("  title: \"%s\"\n", level_name(l));
-    printf("  size: %d columns used; hero starts at cell %d; %d enemies, %d items\n", columns_used(l),
-           l->hero_start, count_enemies(l), count_items(l));
+    say("  title: \"%s\"\n", level_name(l));
+    say("  size: %d columns used; hero starts at cell %d; %d enemies, %d items\n", columns_used(l),
+        l->hero_start, count_enemies(l), count_items(l));
     check_shape(l);
     if (o.shot_dir)
         save_shot(file, l, o);
     check_enemies();
     int items = count_items(l);
+    _Item start_items[ITEM_SLOTS];
+    memcpy(start_items, l->items, sizeof start_items);
     SearchResult r;
     search_level(&r);
-    printf("  search: %d hero states reachable, furthest column %d, %d of %d items within reach\n",
-           r.states, r.max_column, items - count_items(l), items);
+    say("  search: %d hero states reachable, furthest column %d, %d of %d items within reach\n",
+        r.states, r.max_column, items - count_items(l), items);
+    report_items(l, start_items);
+    if (o.map_dir)
+        save_map(file, l, start_items, r, o);
     if (!r.start_ok)
         fail("the hero never comes to rest at the start");
     report_faults(r);
@@ -297,26 +382,33 @@ void check_level(const char* file, const Options& o)
         write_without_enemies(file, o.strip_file);
     level = nullptr;
     release_level(l);
-    printf("  %s\n", failures == before ? "ok" : "FAILED");
+    say("  %s\n", failures == before ? "ok" : "FAILED");
 }
 
 int parse_args(int argc, char** argv, Options* o)
 {
-    *o = Options{nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    *o = Options{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         const char** want = nullptr;
-        if (!strcmp(a, "--moves"))
+        if (!strcmp(a, "--brief")) {
+            o->brief = 1;
+            continue;
+        }
+        if (!strcmp(a, "--source"))
+            want = &o->source;
+        else if (!strcmp(a, "--moves"))
             want = &o->moves_file;
         else if (!strcmp(a, "--hold"))
             want = &o->hold_file;
         else if (!strcmp(a, "--no-enemies"))
             want = &o->strip_file;
-        if (!strcmp(a, "--shots")) {
+        if (!strcmp(a, "--shots") || !strcmp(a, "--map")) {
             if (i + 2 >= argc)
                 return 0;
-            o->shot_data = argv[++i];
-            o->shot_dir = argv[++i];
+            int shots = !strcmp(a, "--shots");
+            (shots ? o->shot_data : o->map_data) = argv[++i];
+            (shots ? o->shot_dir : o->map_dir) = argv[++i];
             continue;
         }
         if (want) {
@@ -338,17 +430,19 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse_args(argc, argv, &o)) {
-        fprintf(stderr, "usage: lvlcheck [--moves FILE] [--hold FILE] [--no-enemies FILE] "
-                        "[--shots DATA OUTDIR] LEVEL.grd...\n");
+        fprintf(stderr, "usage: lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] "
+                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] LEVEL.grd...\n");
         return 2;
     }
-    if (o.shot_data && !shot_setup(o.shot_data)) {
-        fprintf(stderr, "lvlcheck: cannot load the pictures of %s\n", o.shot_data);
+    // One data tree serves both pictures; the first view's, when both are given.
+    const char* data = o.shot_data ? o.shot_data : o.map_data;
+    if (data && !shot_setup(data)) {
+        fprintf(stderr, "lvlcheck: cannot load the pictures of %s\n", data);
         return 2;
     }
     for (const char* file : o.levels)
         check_level(file, o);
-    if (o.shot_data) {
+    if (data) {
         rls();
         SDL_Quit();
     }

@@ -332,6 +332,18 @@ void search_level(SearchResult* r)
     find_traps(r, queue, next_of, parent, via);
 }
 
+std::vector<int> path_cells(const HeroState& start, const std::vector<int>& moves)
+{
+    std::vector<int> cells;
+    set_hero_state(start);
+    cells.push_back(start.offset + start.pos);
+    for (int m : moves) {
+        run_tick(move_keys(m));
+        cells.push_back(offset + hero.pos);
+    }
+    return cells;
+}
+
 int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail)
 {
     set_hero_state(start);

@@ -1,0 +1,41 @@
+# compile_tree.cmake: the rule that turns a folder of text sources into files of the data
+# tree; the tests include it on their own to build a few levels the same way.
+#
+# bd_compile_tree(OUT_VAR TOOL SRC_EXT OUT_EXT SOURCES... [DEPENDS files...] [CHECK cmd...]):
+# every source under this folder becomes, by "TOOL build SRC OUT", the file at the same place
+# under the game folder with OUT_EXT for SRC_EXT (img/grass.art -> img/grass.bmp). OUT_VAR
+# gets the outputs. With CHECK, the file is first built beside the build folder's copy of the
+# source and "cmd... SRC FILE" must pass before it moves into the game folder, so a file the
+# check refuses never reaches the game; its first word is a tool target (or a program).
+function(bd_compile_tree out_var tool src_ext out_ext)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;CHECK" ${ARGN})
+  set(outputs)
+  foreach(src ${ARG_UNPARSED_ARGUMENTS})
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    string(REGEX REPLACE "\\.${src_ext}$" ".${out_ext}" rel ${rel})
+    set(out ${GAME_DIR}/${rel})
+    get_filename_component(out_dir ${out} DIRECTORY)
+    if(ARG_CHECK)
+      set(staged ${CMAKE_CURRENT_BINARY_DIR}/${rel})
+      get_filename_component(staged_dir ${staged} DIRECTORY)
+      list(GET ARG_CHECK 0 check_tool)
+      add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir} ${staged_dir}
+        COMMAND ${tool} build ${src} ${staged}
+        COMMAND ${ARG_CHECK} ${src} ${staged}
+        COMMAND ${CMAKE_COMMAND} -E rename ${staged} ${out}
+        DEPENDS ${tool} ${check_tool} ${src} ${ARG_DEPENDS}
+        COMMENT "${tool} ${rel}, checked"
+        VERBATIM)
+    else()
+      add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+        COMMAND ${tool} build ${src} ${out}
+        DEPENDS ${tool} ${src} ${ARG_DEPENDS}
+        COMMENT "${tool} ${rel}"
+        VERBATIM)
+    endif()
+    list(APPEND outputs ${out})
+  endforeach()
+  set(${out_var} ${outputs} PARENT_SCOPE)
+endfunction()

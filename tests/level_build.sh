@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The shipped level rule in a small project: walk.txt is let into the game folder,
+# walled.txt (its exit cut off) fails the build naming its source, and the real build runs
+# the checker on every level it compiles.
+set -euo pipefail
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$WORK"
+mkdir -p "$WORK/src/levels/level"
+cp "$SOURCE_DIR/assets/levels/CMakeLists.txt" "$WORK/src/levels/"
+cp "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$SOURCE_DIR/tests/fixtures/levels/walled.txt" \
+   "$WORK/src/levels/level/"
+cat > "$WORK/src/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.16)
+project(level_build NONE)
+set(GAME_DIR \${CMAKE_BINARY_DIR}/game)
+foreach(tool grdc lvlcheck)
+  add_executable(\${tool} IMPORTED)
+  set_target_properties(\${tool} PROPERTIES IMPORTED_LOCATION $TOOLS_DIR/\${tool})
+endforeach()
+include($SOURCE_DIR/assets/compile_tree.cmake)
+add_subdirectory(levels)
+CMAKE
+cmake -S "$WORK/src" -B "$WORK/build" -G Ninja >/dev/null
+if ninja -C "$WORK/build" -k 0 level_data >"$WORK/out.txt" 2>&1; then
+    cat "$WORK/out.txt"
+    fail "the build passed with an unfinishable level"
+fi
+grep -qxF "$WORK/src/levels/level/walled.txt: the exit cannot be reached" "$WORK/out.txt" ||
+    { cat "$WORK/out.txt"; fail "no 'walled.txt: the exit cannot be reached' line"; }
+[ -f "$WORK/build/game/level/walk.grd" ] || fail "the finishable level is not in the game folder"
+[ ! -e "$WORK/build/game/level/walled.grd" ] || fail "the unfinishable level reached the game folder"
+cmp -s "$WORK/build/game/level/walk.grd" <("$TOOLS_DIR/grdc" build "$WORK/src/levels/level/walk.txt" /dev/stdout) ||
+    fail "walk.grd is not the compiled level"
+
+# The real build: every level source's rule runs the checker on what it compiled.
+sources=$(cd "$SOURCE_DIR/assets/levels" && find . -name '*.txt' ! -name CMakeLists.txt | wc -l)
+checked=$(ninja -C "$BUILD_DIR" -t commands level_data | grep -c 'lvlcheck --brief --source [^ ]*\.txt ') || true
+[ "$checked" = "$sources" ] || fail "$checked of $sources level sources are checked by the build"
+echo "ok: the unfinishable level stopped the build; $checked level rules check their level"
