@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Tries one level: compiles its text (a .grd is taken as it is), lets the level checker walk
+# it (the shortest path, the items in reach, what is wrong), draws the whole map as a PNG and
+# starts the game on it with --run from the data tree. Arguments after the file go to the game.
+#
+#   scripts/try-level.sh FILE.txt|FILE.grd [--full]
+#
+# A level the checker fails is still played (so you can see why), after its report. The
+# compiled level and the map go to build/try/ (TRY_LEVEL_DIR); BD_BUILD names another build
+# folder, and TRY_LEVEL_BUILT=1 skips the set-up and the build when that folder is complete.
+set -euo pipefail
+
+usage() { echo "usage: scripts/try-level.sh FILE.txt|FILE.grd [game arguments]" >&2; exit 2; }
+[ $# -ge 1 ] || usage
+src=$1
+shift
+case "$src" in
+    *.txt | *.grd) ;;
+    *) usage ;;
+esac
+[ -f "$src" ] || { echo "$src: no such file" >&2; exit 1; }
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BD_BUILD:-$root/build}
+out=${TRY_LEVEL_DIR:-$build/try}
+
+if [ "${TRY_LEVEL_BUILT:-}" != 1 ]; then
+    "$root/scripts/setup.sh"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # The shipped levels are left out: one of them may be the level being tried, unfinished.
+    ninja -C "$build" brambledash grdc lvlcheck art_data font_data >/dev/null
+fi
+
+mkdir -p "$out"
+name=$(basename "$src")
+name=${name%.*}
+grd="$out/$name.grd"
+if [ "${src##*.}" = txt ]; then
+    "$build/tools/grdc" build "$src" "$grd"
+else
+    cp "$src" "$grd"
+fi
+
+# The checker loads the game's pictures for the map; no window is needed for that.
+checked=0
+(cd "$out" && SDL_VIDEODRIVER=dummy "$build/tools/lvlcheck" --map "$build/game" "$out" "$name.grd") ||
+    checked=$?
+if [ "$checked" -ne 0 ]; then
+    echo "try-level: the checker fails $src (the build would refuse it); playing it anyway" >&2
+fi
+
+# The game reads its data from its working directory, and a --run path of more than 255
+# characters is refused: the level is handed over relative to the data tree when it can be.
+game="$build/game"
+run=$(realpath --relative-to="$game" "$grd")
+[ "${#run}" -le 255 ] || run=$(realpath "$grd")
+cd "$game"
+exec ./brambledash --run "$run" "$@"
