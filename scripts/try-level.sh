@@ -25,7 +25,7 @@ build=${BD_BUILD:-$root/build}
 out=${TRY_LEVEL_DIR:-$build/try}
 
 if [ "${TRY_LEVEL_BUILT:-}" != 1 ]; then
-    "$root/scripts/setup.sh"
+    "$root/scripts/setup.sh" --play
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     # The shipped levels are left out: one of them may be the level being tried, unfinished.
     ninja -C "$build" brambledash grdc lvlcheck art_data font_data >/dev/null
