@@ -26,6 +26,8 @@ rm -rf "$E2E_DIR"
 E2E_KEY_MS=${E2E_KEY_MS:-260}
 E2E_KEY_GAP_MS=${E2E_KEY_GAP_MS:-260}
 E2E_CAPTION=' Brambledash '
+# NAME=VALUE words (no blanks inside) set for the game alone, not for the tools around it.
+E2E_GAME_ENV=${E2E_GAME_ENV:-}
 E2E_TMP=""
 E2E_DATA=""
 XVFB_PID=""
@@ -144,11 +146,12 @@ e2e_start()
     # from a command substitution, where the game is no child of the shell.
     : >"$E2E_DIR/stderr.txt"
     rm -f "$E2E_TMP/status" "$E2E_TMP/pid"
-    E2E_STDERR="$E2E_DIR/stderr.txt" E2E_STDOUT="$E2E_DIR/stdout.txt" \
+    E2E_STDERR="$E2E_DIR/stderr.txt" E2E_STDOUT="$E2E_DIR/stdout.txt" E2E_GAME_ENV="$E2E_GAME_ENV" \
         SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} bash -c '
         cd "$1" || exit 1
         status=$2; pidfile=$3; shift 3
-        ./brambledash "$@" 2>"$E2E_STDERR" >"$E2E_STDOUT" </dev/null &
+        # shellcheck disable=SC2086
+        env $E2E_GAME_ENV ./brambledash "$@" 2>"$E2E_STDERR" >"$E2E_STDOUT" </dev/null &
         echo $! >"$pidfile"
         wait $!
         echo $? >"$status.part" && mv "$status.part" "$status"
@@ -284,4 +287,41 @@ e2e_close_window()
     local helper="${TOOLS_DIR:-}/x11_close"
     [ -x "$helper" ] || e2e_fail "no $helper (it needs libx11-dev at build time)"
     "$helper" "$WINDOW" || e2e_fail "could not ask window $WINDOW to close"
+}
+
+# The pad: a virtual joystick inside the game (tests/e2e/pad_shim.cpp, preloaded), held
+# through a named pipe. e2e_pad_setup comes before e2e_start.
+e2e_pad_setup()
+{
+    local shim="${TOOLS_DIR:-}/libbd_padshim.so"
+    [ -f "$shim" ] || e2e_fail "no $shim (built with the tests)"
+    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    rm -f "$E2E_TMP/pad"
+    mkfifo "$E2E_TMP/pad"
+    E2E_GAME_ENV="$E2E_GAME_ENV LD_PRELOAD=$shim BD_PAD_FIFO=$E2E_TMP/pad"
+}
+
+# e2e_pad HAT B0 B1 B2: the whole pad at once, hat as SDL's bits (1 up, 2 right, 4 down,
+# 8 left), buttons 0 or 1.
+e2e_pad()
+{
+    timeout 5 bash -c 'echo "$1" >"$2"' e2e-pad "$*" "$E2E_TMP/pad" ||
+        e2e_fail "the game does not read the pad's pipe"
+}
+
+# e2e_pad_hold NAME MS: up, down, left, right (the hat) or b0, b1, b2 held MS, then let go.
+e2e_pad_hold()
+{
+    case "$1" in
+        up) e2e_pad 1 0 0 0 ;;
+        right) e2e_pad 2 0 0 0 ;;
+        down) e2e_pad 4 0 0 0 ;;
+        left) e2e_pad 8 0 0 0 ;;
+        b0) e2e_pad 0 1 0 0 ;;
+        b1) e2e_pad 0 0 1 0 ;;
+        b2) e2e_pad 0 0 0 1 ;;
+        *) e2e_fail "no pad control named $1" ;;
+    esac
+    e2e_sleep_ms "$2"
+    e2e_pad 0 0 0 0
 }
