@@ -1,0 +1,187 @@
+// test_mkicon.cpp: the icon maker, run as the build runs it, on small made pictures.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <stb_image.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string MKICON = std::string(BD_TOOLS_DIR) + "/mkicon";
+
+struct Rgb {
+    int r, g, b;
+};
+bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+std::ostream& operator<<(std::ostream& o, Rgb c) { return o << c.r << "," << c.g << "," << c.b; }
+
+const Rgb WHITE = {255, 255, 255};
+const Rgb BACK = {0x64, 0xA0, 0xE6};  // the sky the figure stands on
+const Rgb RED = {200, 20, 30};
+const Rgb BLUE = {10, 40, 220};
+const Rgb GREEN = {20, 180, 40};
+const Rgb GOLD = {240, 200, 90};
+
+struct Pixel {
+    int x, y;
+    Rgb c;
+};
+
+std::string folder(const char* name)
+{
+    std::string dir = std::string(BD_TMP) + "/mkicon_" + name;
+    mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+// A w x h BMP on white with the given pixels set, as the data tree's sprites are.
+std::string make_picture(const std::string& dir, int w, int h, const std::vector<Pixel>& px)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xff0000, 0x00ff00, 0x0000ff, 0);
+    EXPECT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+    for (const Pixel& p : px) {
+        SDL_Rect r = {Sint16(p.x), Sint16(p.y), 1, 1};
+        SDL_FillRect(s, &r, SDL_MapRGB(s->format, Uint8(p.c.r), Uint8(p.c.g), Uint8(p.c.b)));
+    }
+    std::string path = dir + "/picture.bmp";
+    EXPECT_EQ(SDL_SaveBMP(s, path.c_str()), 0);
+    SDL_FreeSurface(s);
+    return path;
+}
+
+struct Icon {
+    int size = 0;
+    std::vector<unsigned char> rgb;
+    Rgb at(int x, int y) const
+    {
+        const unsigned char* p = &rgb[3 * (y * size + x)];
+        return Rgb{p[0], p[1], p[2]};
+    }
+};
+
+// Runs mkicon and reads its PNG back; the icon is empty when it wrote none.
+Icon run_mkicon(const std::string& picture, int size, const std::string& dir)
+{
+    const std::string out = dir + "/icon.png";
+    remove(out.c_str());
+    std::string err;
+    EXPECT_EQ(test_util::run_tool(MKICON + " " + picture + " " + std::to_string(size) + " " + out, nullptr, &err), 0)
+        << err;
+    Icon icon;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(out.c_str(), &w, &h, &n, 3);
+    if (!px) {
+        ADD_FAILURE() << "no PNG at " << out;
+        return icon;
+    }
+    EXPECT_EQ(w, size);
+    EXPECT_EQ(h, size);
+    icon.size = w == size && h == size ? size : 0;
+    icon.rgb.assign(px, px + 3 * w * h);
+    stbi_image_free(px);
+    return icon;
+}
+
+}  // namespace
+
+// Each case: a picture, the icon size, and pixels of the icon that must hold a colour.
+TEST(Mkicon, CropsToTheFigureAndScalesByWholePixelsOntoTheSky)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<Pixel> picture;
+        int size;
+        std::vector<Pixel> expect;
+    };
+    const std::vector<Case> cases = {
+        // A 2 x 1 figure away from the corner, in blocks of 5, centred on a 10-pixel icon.
+        {"crop", 5, 5, {{2, 3, RED}, {3, 3, BLUE}}, 10,
+         {{0, 2, RED}, {4, 6, RED}, {5, 2, BLUE}, {9, 6, BLUE}, {0, 0, BACK}, {9, 1, BACK},
+          {0, 7, BACK}, {9, 9, BACK}}},
+        // White inside the figure is see-through too.
+        {"hole", 3, 1, {{0, 0, RED}, {2, 0, BLUE}}, 9,
+         {{1, 4, RED}, {4, 4, BACK}, {7, 4, BLUE}, {1, 1, BACK}, {7, 7, BACK}}},
+        // 11 does not divide by 3: blocks of 3, with a line of sky all round.
+        {"centred", 3, 3, {{0, 0, RED}, {2, 0, BLUE}, {0, 2, GREEN}, {2, 2, GOLD}}, 11,
+         {{0, 0, BACK}, {10, 10, BACK}, {0, 5, BACK}, {10, 5, BACK}, {1, 1, RED}, {3, 3, RED},
+          {5, 5, BACK}, {7, 1, BLUE}, {9, 3, BLUE}, {1, 7, GREEN}, {7, 7, GOLD}, {9, 9, GOLD}}},
+        // A tall figure is centred across: a 1 x 2 figure on a 4-pixel icon is a column of
+        // 2 x 2 blocks in the middle.
+        {"tall", 3, 3, {{1, 0, RED}, {1, 1, BLUE}}, 4,
+         {{0, 0, BACK}, {3, 0, BACK}, {1, 0, RED}, {2, 1, RED}, {1, 2, BLUE}, {2, 3, BLUE},
+          {3, 3, BACK}}},
+        // Larger than the icon: sampled down by nearest neighbour, one pixel of each quadrant.
+        {"down", 4, 4,
+         {{0, 0, RED}, {1, 0, RED}, {0, 1, RED}, {1, 1, RED}, {2, 0, BLUE}, {3, 0, BLUE},
+          {2, 1, BLUE}, {3, 1, BLUE}, {0, 2, GREEN}, {1, 2, GREEN}, {0, 3, GREEN}, {1, 3, GREEN},
+          {2, 2, GOLD}, {3, 2, GOLD}, {2, 3, GOLD}, {3, 3, GOLD}},
+         2, {{0, 0, RED}, {1, 0, BLUE}, {0, 1, GREEN}, {1, 1, GOLD}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = folder(c.name);
+        const Icon icon = run_mkicon(make_picture(dir, c.w, c.h, c.picture), c.size, dir);
+        if (!icon.size)
+            continue;
+        for (const Pixel& p : c.expect)
+            EXPECT_EQ(icon.at(p.x, p.y), p.c) << "at " << p.x << "," << p.y;
+    }
+}
+
+// The shipped icon picture: its see-through white becomes sky, and the berry fills most of
+// the square at every installed size.
+TEST(Mkicon, TheWindowIconMakesEveryInstalledSize)
+{
+    const std::string dir = folder("shipped");
+    for (int size : {32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const Icon icon = run_mkicon(std::string(BD_GAME_DIR) + "/img/col1.bmp", size, dir);
+        if (!icon.size)
+            continue;
+        int sky = 0, white = 0;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++) {
+                sky += icon.at(x, y) == BACK;
+                white += icon.at(x, y) == WHITE;
+            }
+        EXPECT_EQ(white, 0);
+        EXPECT_GT(sky, 0) << "no sky around the berry";
+        EXPECT_LT(sky, size * size / 2) << "the berry is too small";
+    }
+}
+
+TEST(Mkicon, RefusesBadSizesPicturesAndAllWhite)
+{
+    const std::string dir = folder("errors");
+    const std::string white = make_picture(dir, 4, 4, {});
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {white + " 0 " + dir + "/o.png", 2, "the icon size '0' is not a whole number from 1 to 1024"},
+        {white + " 1025 " + dir + "/o.png", 2, "'1025'"},
+        {white + " 32px " + dir + "/o.png", 2, "'32px'"},
+        {white + " '' " + dir + "/o.png", 2, "''"},
+        {white + " 32", 2, "usage: mkicon PICTURE.bmp SIZE OUT.png"},
+        {dir + "/none.bmp 32 " + dir + "/o.png", 1, dir + "/none.bmp: cannot read the picture"},
+        {white + " 32 " + dir + "/o.png", 1, white + ": the picture is all white"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        remove((dir + "/o.png").c_str());
+        std::string err;
+        EXPECT_EQ(test_util::run_tool(MKICON + " " + c.args, nullptr, &err), c.status);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        struct stat st;
+        EXPECT_NE(stat((dir + "/o.png").c_str(), &st), 0) << "a file was written";
+    }
+}

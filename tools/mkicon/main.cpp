@@ -1,0 +1,57 @@
+// main.cpp: mkicon, the desktop icons: a picture of the data tree cropped to its figure,
+// enlarged by whole pixels onto a plain square and written as a PNG.
+//   mkicon PICTURE.bmp SIZE OUT.png
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "icon.h"
+#include "png.h"
+
+namespace {
+
+int parse_size(const char* text, int* size)
+{
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (errno || end == text || *end || v < 1 || v > MAX_ICON)
+        return 0;
+    *size = int(v);
+    return 1;
+}
+
+int write_icon(const char* in, int size, const char* out)
+{
+    SDL_Surface* picture = SDL_LoadBMP(in);
+    if (!picture) {
+        fprintf(stderr, "%s: cannot read the picture: %s\n", in, SDL_GetError());
+        return 1;
+    }
+    const char* why = "";
+    SDL_Surface* icon = make_icon(picture, size, &why);
+    if (!icon)
+        fprintf(stderr, "%s: %s\n", in, why);
+    const int ok = icon && png_write_surface(out, icon);
+    SDL_FreeSurface(icon);
+    SDL_FreeSurface(picture);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int size = 0;
+    if (argc != 4) {
+        fprintf(stderr, "usage: mkicon PICTURE.bmp SIZE OUT.png\n");
+        return 2;
+    }
+    if (!parse_size(argv[2], &size)) {
+        fprintf(stderr, "mkicon: the icon size '%s' is not a whole number from 1 to %d\n", argv[2], MAX_ICON);
+        return 2;
+    }
+    return write_icon(argv[1], size, argv[3]);
+}
