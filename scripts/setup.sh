@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Brambledash needs, on Debian 12 or Ubuntu 24.04: with --play only what
-# building and playing need, otherwise that and everything the tests use.
+# building and playing need, with --package that and what making the Debian package needs,
+# otherwise all of it and everything the tests use.
 # Only missing packages are installed; as root directly, otherwise through sudo.
-# usage: scripts/setup.sh [--play]
+# usage: scripts/setup.sh [--play | --package]
 set -euo pipefail
 
 # Building and playing: a compiler, the build tools, SDL 1.2 and the PNG writer of the
@@ -13,19 +14,25 @@ play_packages=(
   libstb-dev
 )
 
+# Making the Debian package (scripts/package.sh): Debian's build flags and dpkg-shlibdeps.
+package_packages=(
+  dpkg-dev
+)
+
 # Testing, one group a line: append to the line that fits, or add a line.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-apps imagemagick libx11-dev
-  desktop-file-utils appstream mandoc man-db lintian dpkg-dev fakeroot
+  desktop-file-utils appstream mandoc man-db lintian
 )
 
 packages=("${play_packages[@]}")
 case "${1:-}" in
   --play) ;;
-  "") packages+=("${test_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--play]" >&2; exit 2 ;;
+  --package) packages+=("${package_packages[@]}") ;;
+  "") packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--play | --package]" >&2; exit 2 ;;
 esac
 
 missing=()

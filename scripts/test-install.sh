@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Checks what a player gets: a configure without any test tool.
+# Checks what a player gets: a configure without any test tool; "cmake --install" into a
+# prefix with a space in its path, in the games layout, with valid metadata; and the Debian
+# package (built into build-pkg/): its fields, lintian, dpkg -i, the installed game started
+# and quit under Xvfb, dpkg -r. The package is removed again whatever happens.
 # usage: scripts/test-install.sh BUILD_DIR   (a build of the whole project, already made)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,5 +21,112 @@ grep -q "GoogleTest not found: the unit tests are skipped" "$work/player.log" ||
   fail "the configure did not say it skips the unit tests"
 grep -q "Google Benchmark not found: the benchmarks are skipped" "$work/player.log" ||
   fail "the configure did not say it skips the benchmarks"
+
+echo "-- cmake --install into a prefix"
+prefix="$work/a prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+id=io.github.brambledash.brambledash
+for f in games/brambledash lib/games/brambledash/brambledash; do
+  [ -x "$prefix/$f" ] || fail "no program at $f"
+done
+for f in share/applications/brambledash.desktop "share/metainfo/$id.metainfo.xml" \
+         share/man/man6/brambledash.6.gz share/doc/brambledash/copyright; do
+  [ -f "$prefix/$f" ] || fail "no $f"
+done
+# The data tree is the build's, file for file, without the program.
+diff -r -x brambledash "$build/game" "$prefix/share/games/brambledash" ||
+  fail "the installed data differs from the build's data tree"
+for size in 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/brambledash.png"
+  [ -f "$icon" ] || fail "no ${size}x${size} icon"
+  got=$(identify -format "%m %wx%h" "$icon")
+  [ "$got" = "PNG ${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
+done
+
+echo "-- the desktop entry, the metainfo and the manual page"
+# Its hints count too: a missing main category only shows as one.
+hints=$(desktop-file-validate "$prefix/share/applications/brambledash.desktop" 2>&1) &&
+  [ -z "$hints" ] || fail "desktop-file-validate: $hints"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+echo
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo has no release $version"
+man="$work/brambledash.6"
+gzip -dc "$prefix/share/man/man6/brambledash.6.gz" >"$man"
+# Style notes are left out: the footer names the game and its version on purpose.
+mandoc -Tlint -Wwarning "$man" || fail "mandoc -Tlint"
+warnings=$(man --warnings -l -Tutf8 "$man" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man --warnings: $warnings"
+grep -qx "\.Os Brambledash $version" "$man" || fail "the manual page does not carry version $version"
+grep -q "/share/games/brambledash$" "$man" || fail "the manual page does not name the data folder"
+
+echo "-- the Debian package"
+deb=$(scripts/package.sh "$root/build-pkg" 2>"$work/package.log" | tail -n 1) ||
+  { cat "$work/package.log"; fail "scripts/package.sh failed"; }
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = brambledash ] || fail "the package is named $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version)"
+[ "$(field Section)" = games ] || fail "the package's section is $(field Section)"
+field Depends | grep -q "libsdl1.2" || fail "no SDL 1.2 in the package's dependencies: $(field Depends)"
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep . >"$work/deb-files"
+for f in /usr/games/brambledash /usr/lib/games/brambledash/brambledash \
+         /usr/share/games/brambledash/level/level1.grd /usr/share/applications/brambledash.desktop \
+         "/usr/share/metainfo/$id.metainfo.xml" /usr/share/man/man6/brambledash.6.gz \
+         /usr/share/doc/brambledash/copyright /usr/share/doc/brambledash/changelog.gz \
+         /usr/share/icons/hicolor/256x256/apps/brambledash.png; do
+  grep -qxF "$f" "$work/deb-files" || fail "the package has no $f"
+done
+# Lintian's errors fail the test; its warnings and notes are shown.
+lintian --pedantic --display-info --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian reports errors"; }
+grep -v '^running with root' "$work/lintian.log" || true
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+# One package test at a time on a machine, and a brambledash the owner installed stays.
+exec 9>"${TMPDIR:-/tmp}/brambledash-package-test.lock"
+flock 9
+if dpkg-query -W -f='${Status}' brambledash 2>/dev/null | grep -q "install ok installed"; then
+  fail "a brambledash package is installed already: remove it first (dpkg -r brambledash)"
+fi
+# dpkg waits for no one: while apt runs elsewhere, try again.
+dpkg_retry()
+{
+  local i
+  for i in $(seq 60); do
+    $sudo dpkg "$@" >"$work/dpkg.log" 2>&1 && return 0
+    grep -q "lock" "$work/dpkg.log" || { cat "$work/dpkg.log"; return 1; }
+    sleep 5
+  done
+  cat "$work/dpkg.log"
+  return 1
+}
+installed=0
+remove_package()
+{
+  [ "$installed" = 1 ] && dpkg_retry -r brambledash
+  installed=0
+}
+trap remove_package EXIT
+dpkg_retry -i "$deb" || fail "dpkg -i failed"
+installed=1
+[ "$(man -w brambledash)" = /usr/share/man/man6/brambledash.6.gz ] || fail "man does not find brambledash(6)"
+# The installed-command e2e test again, on the packaged command; tried up to three times
+# like the other e2e tests, since its key timing leans on the game's polls.
+run_installed()
+{
+  BD_INSTALLED_COMMAND=/usr/games/brambledash GAME_DIR="$build/game" TOOLS_DIR="$build/tools" \
+    E2E_OUT="$work/e2e" bash "$root/tests/e2e/test_installed_run.sh"
+}
+run_installed || run_installed || run_installed || fail "the packaged game did not start and quit"
+dpkg_retry -r brambledash || fail "dpkg -r failed"
+installed=0
+left=$(while read -r f; do if [ -e "$f" ] && [ ! -d "$f" ]; then echo "$f"; fi; done <"$work/deb-files")
+[ -z "$left" ] || fail "dpkg -r left files behind: $left"
+if dpkg-query -W -f='${Status}' brambledash 2>/dev/null | grep -q "install ok installed"; then
+  fail "brambledash is still installed after dpkg -r"
+fi
 
 echo "ok: install checks"

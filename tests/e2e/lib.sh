@@ -11,7 +11,9 @@
 # Environment (set by CTest): GAME_DIR, the built game beside its data tree; E2E_OUT, where
 # each test keeps its screenshots and the game's stderr (E2E_OUT/<test>/). Optional:
 # E2E_PREPARE, the name of a shell function run inside E2E_DATA before the game starts;
-# E2E_KEY_MS and E2E_KEY_GAP_MS, how long e2e_key holds each key and waits after it.
+# E2E_KEY_MS and E2E_KEY_GAP_MS, how long e2e_key holds each key and waits after it;
+# E2E_COMMAND, a command to start instead of the copied tree's ./brambledash (an installed
+# game), from the folder E2E_CWD (E2E_DATA is then that folder).
 #
 # The game reads its keys by polling the key state (the menu every 230 ms, play every
 # 80 ms), so a tap must stay down long enough to be seen: e2e_key holds each key just over
@@ -124,17 +126,25 @@ e2e_start_xvfb()
 # Called again, it ends a game still running and starts afresh on the same display.
 e2e_start()
 {
-    [ -n "${GAME_DIR:-}" ] || e2e_fail "GAME_DIR is not set (run through ctest)"
-    [ -x "$GAME_DIR/brambledash" ] || e2e_fail "no game at $GAME_DIR/brambledash"
+    local game=./brambledash
+    if [ -z "${E2E_COMMAND:-}" ]; then
+        [ -n "${GAME_DIR:-}" ] || e2e_fail "GAME_DIR is not set (run through ctest)"
+        [ -x "$GAME_DIR/brambledash" ] || e2e_fail "no game at $GAME_DIR/brambledash"
+    fi
     e2e_need Xvfb xdotool xwd awk
     [ -x "$E2E_CONVERT" ] || e2e_need convert
     e2e_end_game
     mkdir -p "$E2E_DIR"
     [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
-    E2E_DATA="$E2E_TMP/game"
-    rm -rf "$E2E_DATA"
-    mkdir -p "$E2E_DATA"
-    cp -a "$GAME_DIR/." "$E2E_DATA/"
+    if [ -n "${E2E_COMMAND:-}" ]; then
+        game=$E2E_COMMAND
+        E2E_DATA=${E2E_CWD:?E2E_CWD names the folder E2E_COMMAND starts in}
+    else
+        E2E_DATA="$E2E_TMP/game"
+        rm -rf "$E2E_DATA"
+        mkdir -p "$E2E_DATA"
+        cp -a "$GAME_DIR/." "$E2E_DATA/"
+    fi
     if [ -n "${E2E_PREPARE:-}" ]; then
         (cd "$E2E_DATA" && "$E2E_PREPARE") || e2e_fail "E2E_PREPARE ($E2E_PREPARE) failed"
     fi
@@ -149,13 +159,13 @@ e2e_start()
     E2E_STDERR="$E2E_DIR/stderr.txt" E2E_STDOUT="$E2E_DIR/stdout.txt" E2E_GAME_ENV="$E2E_GAME_ENV" \
         SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} bash -c '
         cd "$1" || exit 1
-        status=$2; pidfile=$3; shift 3
+        status=$2; pidfile=$3; game=$4; shift 4
         # shellcheck disable=SC2086
-        env $E2E_GAME_ENV ./brambledash "$@" 2>"$E2E_STDERR" >"$E2E_STDOUT" </dev/null &
+        env $E2E_GAME_ENV "$game" "$@" 2>"$E2E_STDERR" >"$E2E_STDOUT" </dev/null &
         echo $! >"$pidfile"
         wait $!
         echo $? >"$status.part" && mv "$status.part" "$status"
-    ' e2e-game "$E2E_DATA" "$E2E_TMP/status" "$E2E_TMP/pid" "$@" &
+    ' e2e-game "$E2E_DATA" "$E2E_TMP/status" "$E2E_TMP/pid" "$game" "$@" &
     local i
     for i in $(seq 50); do
         [ -s "$E2E_TMP/pid" ] && break
@@ -252,6 +262,22 @@ e2e_ink()
     "$E2E_CONVERT" "$png" -crop "$4x$5+$2+$3" +repage -channel RGB -separate \
         -evaluate-sequence max -threshold 0 -format "%[fx:int(mean*w*h+0.5)]\n" info: ||
         e2e_fail "could not count ink in $png"
+}
+
+# e2e_title_mask NAME: the title line of the level intro in screenshot NAME as a black and
+# white picture (E2E_OUT/<test>/NAME-title.png), to compare intros whatever colours the text
+# had in that frame.
+e2e_title_mask()
+{
+    "$E2E_CONVERT" "$(e2e_png "$1")" -crop 440x40+150+95 +repage -colorspace gray \
+        -threshold 1% "$E2E_DIR/$1-title.png"
+}
+
+# e2e_mask_diff NAME1 NAME2: how many pixels two title masks differ in.
+e2e_mask_diff()
+{
+    "$E2E_CONVERT" "$E2E_DIR/$1-title.png" "$E2E_DIR/$2-title.png" -compose difference \
+        -composite -threshold 50% -format "%[fx:int(mean*w*h+0.5)]\n" info:
 }
 
 # e2e_wait_exit SECONDS: waits for the game to end and prints its exit status.

@@ -40,14 +40,6 @@ play_hold_script()
     for k in $held; do e2e_keyup "$k"; done
 }
 
-# The title line of the intro screen as a black-and-white picture, to compare two intros
-# whatever colours the text was given in that frame.
-title_mask()
-{
-    "$E2E_CONVERT" "$(e2e_png "$1")" -crop 440x40+150+95 +repage -colorspace gray \
-        -threshold 1% "$E2E_DIR/$1-title.png"
-}
-
 # 1 when the screenshot shows an intro screen: the black panel where play shows the map.
 is_intro()
 {
@@ -66,7 +58,7 @@ e2e_key space                # "New Brambledash Levels"
 sleep 0.5
 e2e_shot intro1 >/dev/null
 [ "$(is_intro intro1)" = 1 ] || e2e_fail "no level intro after choosing the first set"
-title_mask intro1
+e2e_title_mask intro1
 e2e_key Return
 sleep 0.3
 e2e_shot play >/dev/null
@@ -77,9 +69,8 @@ sleep 1
 e2e_shot intro2 >/dev/null
 [ "$(is_intro intro2)" = 1 ] ||
     e2e_fail "after the hold script the game still shows play, not the intro of \"$NEXT_TITLE\" (see $E2E_DIR)"
-title_mask intro2
-differ=$("$E2E_CONVERT" "$E2E_DIR/intro1-title.png" "$E2E_DIR/intro2-title.png" -compose difference \
-    -composite -threshold 50% -format "%[fx:int(mean*w*h+0.5)]" info:)
+e2e_title_mask intro2
+differ=$(e2e_mask_diff intro1 intro2)
 [ "$differ" -gt 100 ] || e2e_fail "the intro after level 1 shows level 1's title again"
 [ "$(e2e_running)" = 1 ] || e2e_fail "the game ended"
 echo "ok: level 1 played to its exit by the checker's keys; the intro of level 2 shows"
