@@ -6,10 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$1/classic-sdl"
-if [ ! -f "$dir/usr/include/SDL/SDL.h" ]; then
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get download -qq libsdl1.2-dev 2>/dev/null && dpkg-deb -x libsdl1.2-dev_*.deb .)
-fi
+"$root/scripts/fetch-classic-sdl.sh" "$1" libsdl1.2-dev
 for f in "$root"/src/*.cpp "$root"/src/SDL_mxf/*.cpp; do
   g++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only -D_GNU_SOURCE=1 -D_REENTRANT \
     -I"$dir/usr/include/SDL" -I"$root/src" -I"$root/src/SDL_mxf" "$f"

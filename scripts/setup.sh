@@ -19,12 +19,14 @@ package_packages=(
   dpkg-dev
 )
 
-# Testing, one group a line: append to the line that fits, or add a line.
+# Testing, one group a line: append to the line that fits, or add a line. libcaca0 is what
+# the classic SDL 1.2 runtime needs beyond the compatibility layer's own libraries.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-apps imagemagick libx11-dev
   desktop-file-utils appstream mandoc man-db lintian
+  libcaca0
 )
 
 packages=("${play_packages[@]}")

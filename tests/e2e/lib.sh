@@ -182,7 +182,18 @@ e2e_start()
         sleep 0.1
     done
     [ -n "$WINDOW" ] || e2e_fail "no window captioned '$E2E_CAPTION' within 20 s"
+    [ -z "${E2E_SDL_LIB:-}" ] || e2e_check_sdl "$E2E_SDL_LIB"
     e2e_focus
+}
+
+# e2e_check_sdl LIBRARY: the running game has mapped that SDL library file (E2E_SDL_LIB,
+# set by the classic SDL runs, makes e2e_start check it).
+e2e_check_sdl()
+{
+    local want
+    want=$(readlink -f "$1")
+    grep -qF "$want" "/proc/$GAME_PID/maps" ||
+        e2e_fail "the game runs on $(grep -o '/[^ ]*libSDL[^ ]*' "/proc/$GAME_PID/maps" | sort -u | tr '\n' ' '), not on $want"
 }
 
 # Gives the game window the keyboard focus; no window manager is needed for this.

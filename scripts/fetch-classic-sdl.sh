@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Downloads Debian's classic SDL 1.2 packages and unpacks them into BUILD_DIR/classic-sdl:
+# they cannot be installed beside the compatibility layer the game builds with. By default
+# both the headers (libsdl1.2-dev) and the runtime library (libsdl1.2debian, whose own
+# libraries scripts/setup.sh installs); a package already unpacked is not fetched again.
+# usage: scripts/fetch-classic-sdl.sh BUILD_DIR [PACKAGE...]
+set -euo pipefail
+dir="$1/classic-sdl"
+shift
+[ $# -gt 0 ] || set -- libsdl1.2-dev libsdl1.2debian
+mkdir -p "$dir"
+cd "$dir"
+for p in "$@"; do
+  [ -e "$p.unpacked" ] && continue
+  rm -f "$p"_*.deb
+  # As root apt-get warns that it downloads unsandboxed; only a failure is worth showing.
+  apt-get download -qq "$p" 2>"$p.log" || { cat "$p.log" >&2; exit 1; }
+  dpkg-deb -x "$p"_*.deb .
+  : >"$p.unpacked"
+done

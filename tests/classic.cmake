@@ -1,0 +1,24 @@
+# classic.cmake: the end-to-end suite once more on Debian's classic SDL 1.2 runtime
+# (libsdl1.2debian) instead of the compatibility layer: the same scripts, the game started
+# with LD_LIBRARY_PATH at the unpacked library, which each run checks the game really maps.
+# The library is fetched once, by the test classic_sdl_runtime that the others require.
+set(CLASSIC_SDL_DIR ${CMAKE_BINARY_DIR}/classic-sdl)
+set(CLASSIC_SDL_LIBS ${CLASSIC_SDL_DIR}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+# The virtual pad is attached to SDL 2, which the classic library does not run on.
+set(CLASSIC_SKIP test_pad_drive)
+
+add_test(NAME classic_sdl_runtime
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-classic-sdl.sh ${CMAKE_BINARY_DIR} libsdl1.2debian)
+set_tests_properties(classic_sdl_runtime PROPERTIES FIXTURES_SETUP classic_sdl LABELS "e2e;classic")
+
+foreach(script ${e2e_scripts})
+  get_filename_component(name ${script} NAME_WE)
+  if(name IN_LIST CLASSIC_SKIP)
+    continue()
+  endif()
+  get_test_property(e2e_${name} ENVIRONMENT env)
+  add_test(NAME e2e_classic_${name} COMMAND bash ${script})
+  set_tests_properties(e2e_classic_${name} PROPERTIES
+    TIMEOUT 180 LABELS "e2e;classic" FIXTURES_REQUIRED classic_sdl
+    ENVIRONMENT "${env};E2E_OUT=${CMAKE_CURRENT_BINARY_DIR}/e2e-classic;E2E_GAME_ENV=LD_LIBRARY_PATH=${CLASSIC_SDL_LIBS};E2E_SDL_LIB=${CLASSIC_SDL_LIBS}/libSDL-1.2.so.0")
+endforeach()
