@@ -43,8 +43,8 @@ fi
 
 # The checker loads the game's pictures for the map; no window is needed for that.
 checked=0
-(cd "$out" && SDL_VIDEODRIVER=dummy "$build/tools/lvlcheck" --map "$build/game" "$out" "$name.grd") ||
-    checked=$?
+(cd "$out" && SDL_VIDEODRIVER=dummy "$build/tools/lvlcheck" --source "$src" \
+    --map "$build/game" "$out" "$name.grd") || checked=$?
 if [ "$checked" -ne 0 ]; then
     echo "try-level: the checker fails $src (the build would refuse it); playing it anyway" >&2
 fi
