@@ -410,7 +410,12 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
     ASSERT_NE(at, std::string::npos) << out;
     at += strlen(said);
     std::string png = out.substr(at, out.find('\n', at) - at);
-    EXPECT_EQ(png.compare(0, dir.size() + 1, dir + "/"), 0) << png;
+    // Named after the level file's path, its folders joined by '_', without the leading '/'.
+    std::string name = grd.substr(1, grd.size() - 1 - strlen(".grd"));
+    for (char& c : name)
+        if (c == '/' || c == '.')
+            c = '_';
+    EXPECT_EQ(png, dir + "/" + name + ".png");
     MapPicture m;
     int n = 0;
     m.rgb = stbi_load(png.c_str(), &m.w, &m.h, &n, 3);
