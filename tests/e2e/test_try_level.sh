@@ -12,11 +12,13 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
 e2e_start_xvfb
 
 # As e2e_start does for the game itself: the status file lets e2e_wait_exit see the end.
-# try-level.sh ends by exec'ing the game, so its process is the game's.
+# try-level.sh ends by exec'ing the game, so its process is the game's; E2E_GAME_ENV (the
+# classic SDL runs) reaches the tools it runs before as well.
 level="$SOURCE_DIR/tests/fixtures/levels/walk.txt"
 TRY_LEVEL_BUILT=1 BD_BUILD="$(dirname "$GAME_DIR")" TRY_LEVEL_DIR="$E2E_DIR/try" \
-    SDL_AUDIODRIVER=dummy bash -c '
-    "$1/scripts/try-level.sh" "$2" >"$3/report.txt" 2>"$3/stderr.txt" </dev/null &
+    E2E_GAME_ENV="$E2E_GAME_ENV" SDL_AUDIODRIVER=dummy bash -c '
+    # shellcheck disable=SC2086
+    env $E2E_GAME_ENV "$1/scripts/try-level.sh" "$2" >"$3/report.txt" 2>"$3/stderr.txt" </dev/null &
     echo $! >"$4/pid"
     wait $!
     echo $? >"$4/status.part" && mv "$4/status.part" "$4/status"
@@ -33,6 +35,7 @@ for i in $(seq 200); do
     sleep 0.1
 done
 [ -n "$WINDOW" ] || e2e_fail "no game window within 20 s"
+[ -z "${E2E_SDL_LIB:-}" ] || e2e_check_sdl "$E2E_SDL_LIB"
 e2e_focus
 
 report=$(cat "$E2E_DIR/report.txt")
