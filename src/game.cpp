@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files.h"
 #include "interface.h"
 #include "level.h"
 
@@ -152,14 +153,15 @@ static void set_default(const char* name, const char* value)
 }
 
 // "--run" names a level to play instead of the sets. A path longer than custom_lvl
-// holds is refused like a missing file: cutting it could open another file.
+// holds is refused like a missing file: cutting it could open another file. So is
+// anything but a regular file: a folder would play as an empty level, a pipe would hang.
 static void read_run_path(const char* path)
 {
     memset(custom_lvl, 0, sizeof custom_lvl);
     custom_level = 0;
     if (strlen(path) < sizeof custom_lvl) {
         memcpy(custom_lvl, path, strlen(path));
-        if (FILE* f = fopen(custom_lvl, "r")) {
+        if (FILE* f = open_regular(custom_lvl)) {
             custom_level = 1;
             fclose(f);
         }
@@ -176,7 +178,7 @@ extern "C" int SDL_main(int argc, char* argv[])
     if (SDL_Init(INIT_FLAGS) < 0)
         return -1;
     SDL_ShowCursor(0);
-    SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromFile(get_path("D:\\", "img/col1.bmp"), "rb"), 1);
+    SDL_Surface* icon = load_picture(get_path("D:\\", "img/col1.bmp"));
     if (icon)
         SDL_WM_SetIcon(icon, nullptr);
 
@@ -290,7 +292,7 @@ char* get_path(const char* dir, const char* file)
 
 static SDL_Surface* load_image(const char* path)
 {
-    return SDL_LoadBMP_RW(SDL_RWFromFile(get_path("D:\\", path), "rb"), 1);
+    return load_picture(get_path("D:\\", path));
 }
 
 // A loading message alone on a black screen, shown at once.
@@ -451,6 +453,38 @@ void reload_level()
     offset = 0;
     init_particles(emiter);
     cur_scr = SCR_ENTER;
+}
+
+// The white key ------------------------------------------------------------------------------
+
+// Only a palette can lack pure white, and a palette's pixels are single bytes: no pixel of
+// such a picture reads as this.
+static constexpr Uint32 NO_WHITE = 0xFFFFFFFF;
+
+// The key is white as the picture itself maps it: a 16-bit or palettized picture's white is
+// not the screen's. A palette without white would map it to its nearest colour, which
+// must not vanish.
+int white_key(const SDL_Surface* pic, Uint32* key)
+{
+    const Uint32 white = SDL_MapRGB(pic->format, 255, 255, 255);
+    Uint8 r, g, b;
+    SDL_GetRGB(white, pic->format, &r, &g, &b);
+    if (r != 255 || g != 255 || b != 255) {
+        *key = NO_WHITE;
+        return 0;
+    }
+    *key = white;
+    return 1;
+}
+
+void key_white(SDL_Surface* pic)
+{
+    Uint32 key;
+    if (!white_key(pic, &key))
+        return;
+    if ((pic->flags & SDL_SRCCOLORKEY) && pic->format->colorkey == key)
+        return;
+    SDL_SetColorKey(pic, SDL_SRCCOLORKEY, key);
 }
 
 // Mirrored blit and rectangle overlap ------------------------------------------------------

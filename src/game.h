@@ -94,6 +94,14 @@ void reload_level();                // loads the next level (or the "--run" one)
 
 // Drawing primitives ---------------------------------------------------------------------
 
+// Pure white in pic's own format, the colour every sprite shows as see-through: 1, with its
+// value in *key; 0 when pic cannot hold pure white (a palette without it), and then *key is
+// a value no pixel of pic has, so a blit keyed with it leaves nothing out.
+int white_key(const SDL_Surface* pic, Uint32* key);
+// Gives pic its own pure white as source colour key; nothing when it has that key already
+// (setting it again makes SDL rebuild pic's blit mapping) or cannot hold white.
+void key_white(SDL_Surface* pic);
+
 // Copies the w × h block at the top-left of src to (dstrect->x, dstrect->y) of dst,
 // mirrored left to right, leaving out source pixels equal to key; clipped to both.
 void SDL_ReverseBlt(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect, Uint32 key);

@@ -18,7 +18,6 @@ char lifebuf[256];
 
 static constexpr Uint32 MENU_TICK_MS = 225;
 static constexpr Uint32 PLAY_TICK_MS = 75;
-static constexpr Uint32 SRC_COLOR_KEY = 0x1000;
 
 static constexpr Uint8 HAT_UP = 1;
 static constexpr Uint8 HAT_DOWN = 4;
@@ -129,11 +128,6 @@ static void print_all(const screen_text* table, int count)
         print_at(&table[n], table[n].y);
 }
 
-static Uint32 white_in(const SDL_Surface* s)
-{
-    return SDL_MapRGB(s->format, 255, 255, 255);
-}
-
 // A missing picture (its file failed to load) is left out.
 static void draw_picture(SDL_Surface* pic, int x, int y)
 {
@@ -143,11 +137,12 @@ static void draw_picture(SDL_Surface* pic, int x, int y)
     SDL_UpperBlit(pic, nullptr, front, &at);
 }
 
-static void draw_keyed(SDL_Surface* pic, int x, int y, Uint32 key)
+// A sprite, its own white left out.
+static void draw_keyed(SDL_Surface* pic, int x, int y)
 {
     if (!pic)
         return;
-    SDL_SetColorKey(pic, SRC_COLOR_KEY, key);
+    key_white(pic);
     draw_picture(pic, x, y);
 }
 
@@ -240,7 +235,7 @@ static void draw_menu_hero()
 {
     SDL_Surface* hero_pic = hgfx[0];
     if (hero_pic)
-        draw_keyed(hero_pic, MENU_HERO_X, front->h - hero_pic->h - MENU_HERO_LIFT, white_in(front));
+        draw_keyed(hero_pic, MENU_HERO_X, front->h - hero_pic->h - MENU_HERO_LIFT);
 }
 
 static void draw_page(const screen_text* table, int count, int row)
@@ -268,8 +263,7 @@ void render_enter_level()
 {
     draw_picture(bg[0], 0, 0);
     fill_black(PANEL_MARGIN, PANEL_MARGIN, SCREEN_W - 2 * PANEL_MARGIN, SCREEN_H - 2 * PANEL_MARGIN);
-    if (hgfx[0])
-        draw_keyed(hgfx[0], INTRO_HERO_X, INTRO_HERO_Y, white_in(hgfx[0]));
+    draw_keyed(hgfx[0], INTRO_HERO_X, INTRO_HERO_Y);
     // A name too long for sbuf is cut; with no level loaded the name is empty.
     snprintf(sbuf, sizeof sbuf, "Now Entering Level %s", level_name(level));
     snprintf(lifebuf, sizeof lifebuf, "Lives: %d", lives);
@@ -568,11 +562,13 @@ void render_credits()
     if (alpha > ALPHA_TOP)
         alpha = 0;
     fill_black(CREDITS_PANEL_X, CREDITS_PANEL_Y, CREDITS_PANEL_W, CREDITS_PANEL_H);
-    draw_keyed(hgfx[4], CREDITS_HERO_X, CREDITS_SPRITE_Y, white_in(front));
+    draw_keyed(hgfx[4], CREDITS_HERO_X, CREDITS_SPRITE_Y);
     if (SDL_Surface* enemy = evil_gfx[0]) {
+        Uint32 key;
+        white_key(enemy, &key);
         SDL_Rect from = {0, 0, Uint16(enemy->w), Uint16(enemy->h)};
         SDL_Rect to = {Sint16(CREDITS_ENEMY_END - enemy->w), Sint16(CREDITS_SPRITE_Y), 0, 0};
-        SDL_ReverseBlt(enemy, &from, front, &to, white_in(front));
+        SDL_ReverseBlt(enemy, &from, front, &to, key);
     }
     print_all(credits_page, int(sizeof credits_page / sizeof credits_page[0]));
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files.h"
 #include "game.h"
 
 _Level* level;
@@ -22,7 +23,7 @@ int shoot_ani;
 
 _Level* load_level(const char* path)
 {
-    FILE* f = fopen(path, "rb");
+    FILE* f = open_regular(path);
     if (!f)
         return nullptr;
     // No memory for the record is treated like a file that cannot be opened.
@@ -163,29 +164,22 @@ static SDL_Rect rect_at(int x, int y, Uint16 rw, Uint16 rh)
     return r;
 }
 
-// White is every sprite's transparent colour. Setting the key it already has would only
-// make SDL rebuild the image's blit mapping, so that is left out.
-static void key_white(SDL_Surface* img, Uint32 key)
-{
-    if ((img->flags & SDL_SRCCOLORKEY) && img->format->colorkey == key)
-        return;
-    SDL_SetColorKey(img, SDL_SRCCOLORKEY, key);
-}
-
 static void draw_whole(SDL_Surface* img, SDL_Surface* surf, int x, int y)
 {
     SDL_Rect d = rect_at(x, y, image_w(img), image_h(img));
     SDL_UpperBlit(img, nullptr, surf, &d);
 }
 
-// The mirrored block of cols x rows pixels from img's top-left corner, left edge at x;
-// the mirrored blit reads only the source's size, so its corner (the hero's is 1, 1) is
-// kept as given for the record.
+// The mirrored block of cols x rows pixels from img's top-left corner, left edge at x, with
+// img's own white left out; the mirrored blit reads only the source's size, so its corner
+// (the hero's is 1, 1) is kept as given for the record.
 static void draw_mirrored(SDL_Surface* img, SDL_Surface* surf, int x, int y, int corner, int cols,
-                          int rows, Uint32 key)
+                          int rows)
 {
     if (cols <= 0 || rows <= 0)
         return;
+    Uint32 key;
+    white_key(img, &key);
     SDL_Rect s = rect_at(corner, corner, static_cast<Uint16>(cols), static_cast<Uint16>(rows));
     SDL_Rect d = rect_at(x, y, static_cast<Uint16>(cols), image_h(img));
     SDL_ReverseBlt(img, &s, surf, &d, key);
@@ -273,73 +267,72 @@ static void walk_cycle()
     hero.frame = w;
 }
 
-static void draw_hero(SDL_Surface* surf, Uint32 key)
+static void draw_hero(SDL_Surface* surf)
 {
     hero.x = bx;
     hero.y = by;
     SDL_Surface* img = hero_image();
     if (!img)
         return;
-    key_white(img, key);
+    key_white(img);
     if (hero.dir == 1)
         draw_whole(img, surf, bx, by);
     else
-        draw_mirrored(img, surf, bx, by, 1, img->w - 1, img->h - 1, key);
+        draw_mirrored(img, surf, bx, by, 1, img->w - 1, img->h - 1);
 }
 
-static void draw_bullet(SDL_Surface* surf, _Emiter* b, Uint32 key)
+static void draw_bullet(SDL_Surface* surf, _Emiter* b)
 {
     if (particles[0]) {
-        key_white(particles[0], key);
+        key_white(particles[0]);
         draw_whole(particles[0], surf, bx, by);
     }
     b->x = bx;
     b->y = by;
 }
 
-static void draw_evil(SDL_Surface* surf, _Evil* e, Uint32 key)
+static void draw_evil(SDL_Surface* surf, _Evil* e)
 {
     SDL_Surface* img = evil_image(e);
     if (img && e->dir == 1) {
-        key_white(img, key);
+        key_white(img);
         draw_whole(img, surf, bx, by);
     } else if (img) {
-        draw_mirrored(img, surf, bx, by, 0, img->w - 1, img->h, key);
+        draw_mirrored(img, surf, bx, by, 0, img->w - 1, img->h);
     }
     e->x = bx;
     e->y = by;
 }
 
-static void draw_item(SDL_Surface* surf, int kind, Uint32 key)
+static void draw_item(SDL_Surface* surf, int kind)
 {
     SDL_Surface* img = item_image(kind);
     if (!img)
         return;
-    key_white(img, key);
+    key_white(img);
     draw_whole(img, surf, bx, by);
 }
 
 // Everything in view cell j, in the fixed order: the hero, bullets 0 to 9, then enemy k
 // and item k in turn, so a later one covers an earlier one.
-static void draw_cell_sprites(SDL_Surface* surf, _Level* l, int j, Uint32 key)
+static void draw_cell_sprites(SDL_Surface* surf, _Level* l, int j)
 {
     const long long m = static_cast<long long>(offset) + j;
     if (hero.pos == j)
-        draw_hero(surf, key);
+        draw_hero(surf);
     for (_Emiter& b : emiter)
         if (b.busy && b.pos == m)
-            draw_bullet(surf, &b, key);
+            draw_bullet(surf, &b);
     for (int k = 0; k < EVIL_SLOTS; k++) {
         if (evil[k].set != -1 && evil[k].pos == m)
-            draw_evil(surf, &evil[k], key);
+            draw_evil(surf, &evil[k]);
         if (l->items[k].type != 0 && l->items[k].pos == m)
-            draw_item(surf, l->items[k].type, key);
+            draw_item(surf, l->items[k].type);
     }
 }
 
 static void draw_sprites(SDL_Surface* surf, _Level* l)
 {
-    const Uint32 key = SDL_MapRGB(surf->format, FULL, FULL, FULL);
     int row = 0;
     startby = VIEW_Y;
     bx = VIEW_X;
@@ -350,7 +343,7 @@ static void draw_sprites(SDL_Surface* surf, _Level* l)
     mark_sprites(l);
     for (int j = 0; j < VIEW_CELLS; j++) {
         if (view_mark[j])
-            draw_cell_sprites(surf, l, j, key);
+            draw_cell_sprites(surf, l, j);
         next_cell(&row);
     }
 }

@@ -106,7 +106,7 @@ extern int shoot_ani;               // 1 while the shot animation runs
 // The level record and the map ----------------------------------------------------
 
 // Reads a level file into a new record and sets up the hero and enemies; null (and
-// nothing changed) when the file cannot be opened or no memory is left.
+// nothing changed) when the file cannot be opened, is no regular file, or no memory is left.
 _Level* load_level(const char* path);
 // Frees a record from load_level; null is ignored.
 void release_level(_Level* l);

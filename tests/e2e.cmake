@@ -7,3 +7,8 @@ if(X11_FOUND)
 else()
   message(WARNING "libx11-dev is missing: the window-close e2e test cannot run")
 endif()
+
+# A preload that holds chosen opens of the game, for frames shown only while a file loads.
+add_library(hold_open SHARED ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hold_open.cpp)
+target_link_libraries(hold_open PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(hold_open PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

@@ -1,6 +1,6 @@
 // SDL_mxf.h: direct pixel access to SDL surfaces, and the MXF bitmap fonts drawn with it.
 //
-// Pixel access takes a depth code that may be either bytes or bits per pixel (1/8, 2/16,
+// Pixel access takes a depth code that may be either bytes or bits per pixel (1/8, 2/15/16,
 // 3/24, 4/32); anything else is refused. Callers lock a surface once per drawing
 // operation, never per pixel. Fonts are 128 glyphs of mx columns by my rows; a cell
 // inks when it differs from tcolor, which is 0 for every loaded font.
@@ -53,7 +53,8 @@ struct SDL_Font {
     letter letters[MXF_GLYPHS];
 };
 
-// Loads an MXF file; null when it cannot be opened, is not MXF, or is out of range.
+// Loads an MXF file; null when it cannot be opened, is no regular file, is not MXF, or is
+// out of range.
 SDL_Font* SDL_InitFont(const char* src);
 // Makes m a blank font of width × height cells of value color; 1 on success, 0 when
 // memory ran out (then m holds no tables).

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files.h"
+
 static constexpr int CELL_BYTES = 4;
 static constexpr int HEADER_BYTES = 16;
 static constexpr int TEXT_ADVANCE = 3;    // blank columns plus one after the rightmost ink
@@ -104,7 +106,7 @@ static void read_cells(FILE* f, SDL_Font* m)
 
 SDL_Font* SDL_InitFont(const char* src)
 {
-    FILE* f = fopen(src, "rb");
+    FILE* f = open_regular(src);
     if (!f)
         return nullptr;
     SDL_Font* m = static_cast<SDL_Font*>(malloc(sizeof(SDL_Font)));

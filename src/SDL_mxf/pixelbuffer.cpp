@@ -4,11 +4,12 @@
 // SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL: SDL 1.2's own must-lock rule.
 static constexpr Uint32 MUST_LOCK_FLAGS = 0x4005;
 
+// 15 is SDL's depth for X1R5G5B5 pictures, the usual 16-bit BMP: 2-byte pixels like 16.
 static int pixel_size(Uint8 type)
 {
     switch (type) {
     case 1: case 8: return 1;
-    case 2: case 16: return 2;
+    case 2: case 15: case 16: return 2;
     case 3: case 24: return 3;
     case 4: case 32: return 4;
     default: return 0;

@@ -13,7 +13,8 @@
 # E2E_PREPARE, the name of a shell function run inside E2E_DATA before the game starts;
 # E2E_KEY_MS and E2E_KEY_GAP_MS, how long e2e_key holds each key and waits after it;
 # E2E_COMMAND, a command to start instead of the copied tree's ./brambledash (an installed
-# game), from the folder E2E_CWD (E2E_DATA is then that folder).
+# game), from the folder E2E_CWD (E2E_DATA is then that folder); E2E_DEPTH, the display's
+# depth in bits (24 unless given).
 #
 # The game reads its keys by polling the key state (the menu every 230 ms, play every
 # 80 ms), so a tap must stay down long enough to be seen: e2e_key holds each key just over
@@ -27,6 +28,7 @@ E2E_DIR="$E2E_OUT/$E2E_TEST"
 rm -rf "$E2E_DIR"
 E2E_KEY_MS=${E2E_KEY_MS:-260}
 E2E_KEY_GAP_MS=${E2E_KEY_GAP_MS:-260}
+E2E_DEPTH=${E2E_DEPTH:-24}
 E2E_CAPTION=' Brambledash '
 # NAME=VALUE words (no blanks inside) set for the game alone, not for the tools around it.
 E2E_GAME_ENV=${E2E_GAME_ENV:-}
@@ -110,7 +112,7 @@ e2e_need()
 e2e_start_xvfb()
 {
     local dfile="$E2E_TMP/display" i
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "1024x768x$E2E_DEPTH" -nolisten tcp -noreset \
         3>"$dfile" >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for i in $(seq 100); do
@@ -361,4 +363,23 @@ e2e_pad_hold()
     esac
     e2e_sleep_ms "$2"
     e2e_pad 0 0 0 0
+}
+
+# e2e_hold_open PATH...: before e2e_start, makes the game wait as it opens each PATH (as the
+# game names it, e.g. img/bg.bmp) until e2e_release_open lets it go on; a frame shown while
+# that file loads stays up meanwhile (tests/e2e/hold_open.cpp, preloaded).
+e2e_hold_open()
+{
+    local shim="${TOOLS_DIR:-}/libhold_open.so" list
+    [ -f "$shim" ] || e2e_fail "no $shim (built with the tests)"
+    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    mkdir -p "$E2E_TMP/hold"
+    list=$(IFS=:; echo "$*")
+    E2E_GAME_ENV="$E2E_GAME_ENV LD_PRELOAD=$shim HOLD_OPEN=$list HOLD_OPEN_DIR=$E2E_TMP/hold"
+}
+
+# e2e_release_open N: the open of the N-th held path (from 0) goes on.
+e2e_release_open()
+{
+    : >"$E2E_TMP/hold/$1"
 }

@@ -1,20 +1,8 @@
 #!/usr/bin/env bash
 # The loading messages show legibly in the real window, each in its own font and colour.
-# A message stays up only while the file after it loads, so three of the data files are
-# named pipes here: the game waits on each, showing its message, until the test feeds it.
+# A message stays up only while the file after it loads, so the opens of three data files
+# are held here: the game waits on each, showing its message, until the test lets it go on.
 source "$(dirname "$0")/lib.sh"
-
-# The files read right after "Loading..." (the first level), "Loading.. Bitmaps" (the
-# bullet) and "Loading Sound Effects..." (the background picture).
-HELD=(level/level1.grd img/shot.bmp img/bg.bmp)
-
-make_pipes()
-{
-    local f
-    for f in "${HELD[@]}"; do
-        mv "$f" "$f.real" && mkfifo "$f"
-    done
-}
 
 # The brightest red, green and blue in the message's strip at 25, 25.
 strip_colour()
@@ -27,7 +15,7 @@ strip_colour()
 expect_message()
 {
     local name=$1 colour=$2 min_ink=$3 i ink=0 seen=""
-    # The message before may still show for a moment after its file was fed.
+    # The message before may still show for a moment after its file was let go.
     for i in $(seq 50); do
         e2e_shot "$name" >/dev/null
         ink=$(e2e_ink "$name" 20 20 420 24)
@@ -40,19 +28,16 @@ expect_message()
     [ "$(e2e_ink "$name" 0 60 640 420)" -eq 0 ] || e2e_fail "$name: the message is not alone on black"
 }
 
-feed()
-{
-    cat "$E2E_DATA/$1.real" >"$E2E_DATA/$1" &
-}
-
-E2E_PREPARE=make_pipes
+# The files read right after "Loading..." (the first level), "Loading.. Bitmaps" (the
+# bullet) and "Loading Sound Effects..." (the background picture).
+e2e_hold_open level/level1.grd img/shot.bmp img/bg.bmp
 e2e_start
 expect_message loading "255 0 0" 150          # "Loading...", large font, red
-feed level/level1.grd
+e2e_release_open 0
 expect_message bitmaps "255 255 255" 250      # "Loading.. Bitmaps", large font, white
-feed img/shot.bmp
+e2e_release_open 1
 expect_message sound "0 0 255" 150            # "Loading Sound Effects...", small font, blue
-feed img/bg.bmp
+e2e_release_open 2
 sleep 1.5
 e2e_key Escape
 status=$(e2e_wait_exit 10)

@@ -316,9 +316,9 @@ TEST_F(Blit, LockFailureDrawsNothingAndReleasesBoth)
     const Uint32 flags = src->flags;
     src->flags |= SDL_ASYNCBLIT;  // SDL's must-lock rule now holds for it
     ASSERT_TRUE(must_lock(src));
-    SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 15, 0x7C00, 0x03E0, 0x001F, 0);
+    SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 12, 0x0F00, 0x00F0, 0x000F, 0);
     ASSERT_NE(dst, nullptr);
-    ASSERT_EQ(dst->format->BitsPerPixel, 15);
+    ASSERT_EQ(dst->format->BitsPerPixel, 12);
     memset(dst->pixels, 0x11, size_t(dst->h) * dst->pitch);
     blit(src, 0, 0, 4, 4, dst, 1, 1, 0xFFFFFF);
     for (int n = 0; n < dst->h * dst->pitch; n++)
@@ -330,7 +330,7 @@ TEST_F(Blit, LockFailureDrawsNothingAndReleasesBoth)
     src->flags = flags;
 
     // The other way round: a source with no memory to give draws nothing either.
-    SDL_Surface* bad = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 15, 0x7C00, 0x03E0, 0x001F, 0);
+    SDL_Surface* bad = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 12, 0x0F00, 0x00F0, 0x000F, 0);
     SDL_Surface* ok = make(XRGB32, 8, 8);
     blit(bad, 0, 0, 4, 4, ok, 0, 0, 0xFFFFFF);
     SDL_Surface* black = make(XRGB32, 8, 8);

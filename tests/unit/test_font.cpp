@@ -495,9 +495,10 @@ TEST(FontDraw, NullFontOrUnaddressableSurfaceWritesNothing)
     EXPECT_EQ(ink_count(s), 0);
     SDL_FreeSurface(s);
 
-    // A 15-bit surface: lock gives no memory for a depth it cannot address.
-    SDL_Surface* odd = SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 16, 15, 0x7C00, 0x03E0, 0x001F, 0);
+    // A 12-bit surface: lock gives no memory for a depth it cannot address.
+    SDL_Surface* odd = SDL_CreateRGBSurface(SDL_SWSURFACE, 16, 16, 12, 0x0F00, 0x00F0, 0x000F, 0);
     ASSERT_NE(odd, nullptr);
+    ASSERT_EQ(odd->format->BitsPerPixel, 12);
     std::vector<Uint8> before(static_cast<Uint8*>(odd->pixels),
                               static_cast<Uint8*>(odd->pixels) + odd->pitch * odd->h);
     SDL_Font* f = test_font();

@@ -16,7 +16,7 @@ SDL_Surface* make(int bpp, Uint32 r = 0, Uint32 g = 0, Uint32 b = 0)
 
 TEST(Pixel, LockWithoutMustLockReturnsPixelsForEveryDepth)
 {
-    for (int bpp : {8, 16, 24, 32}) {
+    for (int bpp : {8, 15, 16, 24, 32}) {
         SDL_Surface* s = make(bpp);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(must_lock(s), 0);
@@ -73,9 +73,19 @@ TEST(Pixel, LockTakesSdlsLockOnlyWhenTheRuleHolds)
     SDL_FreeSurface(s);
 }
 
+// A 12-bit RGB444 surface: 2-byte pixels at a depth that no code names.
+SDL_Surface* twelve_bit(int w, int h)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 12, 0x0F00, 0x00F0, 0x000F, 0);
+    if (s) {
+        EXPECT_EQ(s->format->BitsPerPixel, 12);
+    }
+    return s;
+}
+
 TEST(Pixel, RefusedDepthKeepsTheLockForItsUnlock)
 {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 15, 0x7C00, 0x03E0, 0x001F, 0);
+    SDL_Surface* s = twelve_bit(4, 4);
     ASSERT_NE(s, nullptr);
     s->flags |= SDL_ASYNCBLIT;
     EXPECT_EQ(lock(s), nullptr);
@@ -86,12 +96,39 @@ TEST(Pixel, RefusedDepthKeepsTheLockForItsUnlock)
     SDL_FreeSurface(s);
 }
 
-TEST(Pixel, FifteenBitSurfaceIsRefused)
+TEST(Pixel, TwelveBitSurfaceIsRefused)
 {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 4, 15, 0x7C00, 0x03E0, 0x001F, 0);
+    SDL_Surface* s = twelve_bit(4, 4);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(lock(s), nullptr);
+    unlock(s);
+    SDL_FreeSurface(s);
+}
+
+// X1R5G5B5, the usual 16-bit BMP, loads as a 15-bit surface of 2-byte pixels: each pixel is
+// one word, and the word beside it is left alone.
+TEST(Pixel, FifteenBitSurfaceTakesTheTwoBytePath)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 15, 0x7C00, 0x03E0, 0x001F, 0);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->format->BitsPerPixel, 15);
-    EXPECT_EQ(lock(s), nullptr);
+    void* px = lock(s);
+    ASSERT_EQ(px, s->pixels);
+    memset(px, 0, size_t(s->pitch) * s->h);
+    const Uint32 v = SDL_MapRGB(s->format, 0xF8, 0x80, 0x08);
+    setpixel(px, 2, 1, v, 15, s->pitch);
+    const Uint16* row = reinterpret_cast<const Uint16*>(static_cast<Uint8*>(px) + s->pitch);
+    EXPECT_EQ(row[2], v);
+    EXPECT_EQ(row[1], 0);
+    EXPECT_EQ(row[3], 0);
+    SDL_Color c = {0, 0, 0, 0};
+    EXPECT_EQ(getpixel(s, 2, 1, 15, s->pitch, &c), v);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    EXPECT_EQ(c.r, r);
+    EXPECT_EQ(c.g, g);
+    EXPECT_EQ(c.b, b);
+    EXPECT_EQ(c.b, 0x08);
     unlock(s);
     SDL_FreeSurface(s);
 }
@@ -99,7 +136,7 @@ TEST(Pixel, FifteenBitSurfaceIsRefused)
 TEST(Pixel, SetpixelWritesEachDepthCodeAtItsAddress)
 {
     const struct { Uint8 code; int size; } cases[] = {
-        {1, 1}, {8, 1}, {2, 2}, {16, 2}, {3, 3}, {24, 3}, {4, 4}, {32, 4},
+        {1, 1}, {8, 1}, {2, 2}, {15, 2}, {16, 2}, {3, 3}, {24, 3}, {4, 4}, {32, 4},
     };
     for (auto c : cases) {
         Uint8 buf[64];
@@ -123,7 +160,7 @@ TEST(Pixel, SetpixelKeepsOnlyTheLowBitsAndIgnoresUnknownCodes)
     Uint16 word = 0;
     setpixel(&word, 0, 0, 0x1FF, 16, 8);
     EXPECT_EQ(word, 0x1FF);
-    for (Uint8 code : {0, 5, 15, 33}) {
+    for (Uint8 code : {0, 5, 12, 33}) {
         Uint8 z[8] = {};
         setpixel(z, 0, 0, 0xFFFFFFFF, code, 8);
         for (Uint8 v : z)
@@ -134,6 +171,7 @@ TEST(Pixel, SetpixelKeepsOnlyTheLowBitsAndIgnoresUnknownCodes)
 TEST(Pixel, GetpixelReadsValueAndColourAtEveryDepth)
 {
     const struct { int bpp; Uint8 code; } cases[] = {
+        {15, 15}, {15, 2},  // X1R5G5B5
         {16, 16}, {16, 2},  // a 16-bit surface read by bits and by bytes
         {24, 24}, {24, 3},  // 24-bit
         {32, 32}, {32, 4},  // 32-bit
@@ -151,7 +189,7 @@ TEST(Pixel, GetpixelReadsValueAndColourAtEveryDepth)
         EXPECT_EQ(c.r, r) << bpp;
         EXPECT_EQ(c.g, g) << bpp;
         EXPECT_EQ(c.b, b) << bpp;
-        if (bpp != 16) {
+        if (bpp > 16) {
             EXPECT_EQ(c.r, 0xF8) << bpp;
         }
         unlock(s);
@@ -205,7 +243,7 @@ TEST(Pixel, UnsupportedCodeReadsZeroAndLeavesColourAlone)
     SDL_Surface* s = make(32);
     memset(lock(s), 0xFF, size_t(s->pitch) * s->h);
     SDL_Color c = {1, 2, 3, 4};
-    EXPECT_EQ(getpixel(s, 0, 0, 15, s->pitch, &c), 0u);
+    EXPECT_EQ(getpixel(s, 0, 0, 12, s->pitch, &c), 0u);
     EXPECT_EQ(c.r, 1);
     EXPECT_EQ(c.g, 2);
     EXPECT_EQ(c.b, 3);

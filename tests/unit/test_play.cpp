@@ -1160,6 +1160,54 @@ TEST_F(Play, SpritesShowTheirCurrentImageWithWhiteLeftOut)
     }
 }
 
+// Every sprite is keyed with white as its own picture maps it, drawn whole or mirrored: a
+// 16-bit, 15-bit, palettized or 32-bit sprite's white is not the screen's. A palette
+// without white keeps its lightest colour.
+TEST_F(Play, SpritesAreKeyedWithTheirOwnWhiteInEveryFormat)
+{
+    using namespace test_util;
+    enum { HERO, EVIL, BULLET, ITEM };
+    const struct {
+        const char* name;
+        int what, dir;
+    } sprites[] = {
+        {"hero facing right", HERO, 1}, {"hero facing left", HERO, 0},    {"enemy walking right", EVIL, 1},
+        {"enemy walking left", EVIL, 0}, {"bullet", BULLET, 1},            {"item", ITEM, 1},
+    };
+    const int j = cell(5, 4);
+    const int x = VIEW_X + 16 * 5 + 2, y = VIEW_Y + 16 * 4 + 2;
+    for (const picture_format_name& pf : picture_formats) {
+        for (const auto& c : sprites) {
+            SCOPED_TRACE(std::string(pf.name) + ", " + c.name);
+            SDL_Surface* white = picture_as(pf.format, FIGURE_W, FIGURE_H, 255, 255, 255);
+            made.push_back(white);
+            SDL_Surface* set_a[EVIL_SET_FRAMES] = {white};
+            init_particles(emiter);
+            evil[0].set = -1;
+            level->items[0] = {0, 0};
+            hero.pos = 700;
+            hero.frame = 0;
+            hero.dir = c.dir;
+            if (c.what == HERO) {
+                hero.pos = j;
+                hgfx[0] = white;
+            } else if (c.what == EVIL) {
+                evil[0] = {j, 0, 0, 0, c.dir, 0, 0, set_a};
+            } else if (c.what == BULLET) {
+                particles[0] = white;
+                rls_particle(emiter, j, 1, 1);
+            } else {
+                collect[3] = white;
+                level->items[0] = {j, 3};
+            }
+            frame();
+            const Uint32 want = pf.format == PIC_PAL8_NO_WHITE ? SDL_MapRGB(screen->format, 250, 250, 250)
+                                                               : colour_of(gfx[0]);
+            EXPECT_EQ(pixel(x, y), want);
+        }
+    }
+}
+
 TEST_F(Play, WalkCycleRunsOneStepAFrame)
 {
     jump_ok = 1;

@@ -506,37 +506,52 @@ TEST_F(Screens, EveryTextInItsFont)
     level = nullptr;
 }
 
-// The menu and the credits key their sprites with white as the screen maps it, unlike the
-// intro: a 16-bit sprite's white (0xFFFF) is not the screen's, so its white border shows.
-TEST_F(Screens, MenuAndCreditsKeyWithTheScreensWhite)
+// Every screen keys its sprites with white as the sprite's own format maps it: the menu's
+// and the intro's hero, the credits' hero and their mirrored enemy. A 16-bit, 15-bit,
+// palettized or 32-bit sprite's white is not the screen's, and a palette without white
+// keeps its lightest colour.
+TEST_F(Screens, EverySpriteIsKeyedWithItsOwnWhite)
 {
-    auto sprite16 = [](int w, int h) {
-        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
-        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
-        SDL_Rect inner = {1, 1, Uint16(w - 2), Uint16(h - 2)};
-        SDL_FillRect(s, &inner, SDL_MapRGB(s->format, 0, 255, 0));
-        return s;
-    };
-    SDL_Surface** slots[] = {&hgfx[0], &hgfx[4], &evil_gfx[0]};
-    for (SDL_Surface** slot : slots) {
-        SDL_FreeSurface(*slot);
-        *slot = sprite16(6, 8);
+    using namespace test_util;
+    for (const picture_format_name& pf : picture_formats) {
+        SCOPED_TRACE(pf.name);
+        auto make = [&](int w, int h) {
+            SDL_Surface* p = picture_as(pf.format, w, h, 0, 255, 0);
+            SDL_FillRect(p, nullptr, SDL_MapRGB(p->format, 255, 255, 255));
+            SDL_Rect inner = {1, 1, Uint16(w - 2), Uint16(h - 2)};
+            SDL_FillRect(p, &inner, SDL_MapRGB(p->format, 0, 255, 0));
+            return p;
+        };
+        SDL_Surface** slots[] = {&hgfx[0], &hgfx[4], &evil_gfx[0]};
+        for (SDL_Surface** slot : slots) {
+            SDL_FreeSurface(*slot);
+            *slot = make(6, 8);
+        }
+        const Uint32 border = pf.format == PIC_PAL8_NO_WHITE ? rgb(250, 250, 250) : 0;
+        const Uint32 green = rgb(0, 255, 0);
+
+        shown_logo = 1;
+        cur_scr = SCR_MENU;
+        SDL_FillRect(front, nullptr, 0);
+        render_start();
+        const int top = SCREEN_H - 8 - 100;
+        EXPECT_EQ(at(front, 125, top), border) << "menu hero's border";
+        EXPECT_EQ(at(front, 126, top + 1), green);
+
+        cur_scr = SCR_ENTER;
+        SDL_FillRect(front, nullptr, 0);
+        render_enter_level();
+        EXPECT_EQ(at(front, 100, 100), border) << "intro hero's border";
+        EXPECT_EQ(at(front, 101, 101), green);
+
+        cur_scr = SCR_CREDITS;
+        SDL_FillRect(front, nullptr, 0);
+        render_credits();
+        EXPECT_EQ(at(front, 125, 315), border) << "credits hero's border";
+        EXPECT_EQ(at(front, 126, 316), green);
+        EXPECT_EQ(at(front, 519, 315), border) << "credits enemy's border";
+        EXPECT_EQ(at(front, 518, 316), green);
     }
-    const Uint32 white = rgb(255, 255, 255), green = rgb(0, 255, 0);
-
-    shown_logo = 1;
-    render_start();
-    const int top = SCREEN_H - 8 - 100;
-    EXPECT_EQ(at(front, 125, top), white) << "menu hero's border";
-    EXPECT_EQ(at(front, 126, top + 1), green);
-
-    cur_scr = SCR_CREDITS;
-    SDL_FillRect(front, nullptr, 0);
-    render_credits();
-    EXPECT_EQ(at(front, 125, 315), white) << "credits hero's border";
-    EXPECT_EQ(at(front, 126, 316), green);
-    EXPECT_EQ(at(front, 519, 315), white) << "credits enemy's border";
-    EXPECT_EQ(at(front, 518, 316), green);
 }
 
 // Level intro ------------------------------------------------------------------------------

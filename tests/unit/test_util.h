@@ -1,11 +1,32 @@
-// test_util.h: file and tool helpers the unit tests share: whole files in and out, and a
-// built tool run with its output caught.
+// test_util.h: file and tool helpers the unit tests share: whole files in and out, a
+// built tool run with its output caught, and pictures in each pixel format a BMP loads as.
 #pragma once
 
+#include <SDL.h>
 #include <cstddef>
 #include <string>
 
 namespace test_util {
+
+// The pixel formats SDL gives the BMPs a player may save, and one palette without white.
+enum picture_format {
+    PIC_RGB24,       // 24-bit, what the game ships
+    PIC_ARGB32,      // 32-bit with alpha
+    PIC_RGB565,      // 16-bit
+    PIC_XRGB1555,    // 15-bit, the usual 16-bit BMP
+    PIC_PAL8,        // 8-bit palettized, white in the palette
+    PIC_PAL8_NO_WHITE,  // 8-bit palettized, its lightest colour 250, 250, 250
+};
+struct picture_format_name {
+    picture_format format;
+    const char* name;
+};
+extern const picture_format_name picture_formats[6];
+
+// A w x h picture in that format, filled with r, g, b. The palettes hold black, white, pure
+// red, green and blue, and r, g, b; in the one without white, 250, 250, 250 takes white's
+// place wherever it would be.
+SDL_Surface* picture_as(picture_format format, int w, int h, Uint8 r, Uint8 g, Uint8 b);
 
 // The whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);

@@ -1,0 +1,205 @@
+// files.cpp: opening data files (regular files only, never waiting) and the BMP header
+// check that every picture passes before SDL decodes it.
+#include "files.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+// Opening ------------------------------------------------------------------------------
+
+#ifdef _WIN32
+// Windows has no pipes or sockets in the file tree: stat's word on a regular file is enough.
+static FILE* open_sized(const char* path, long long* size)
+{
+    struct _stat64 st;
+    if (!path || _stat64(path, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+        return nullptr;
+    *size = st.st_size;
+    return fopen(path, "rb");
+}
+#else
+// The path is looked at before it is opened, so a device is never opened at all; the open
+// itself cannot wait (a pipe with no writer would hold a plain open, or the first read,
+// for ever), and what was opened is looked at again, in case the path changed meanwhile.
+static FILE* open_sized(const char* path, long long* size)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    int flags = O_RDONLY | O_NONBLOCK;
+#ifdef O_CLOEXEC
+    flags |= O_CLOEXEC;
+#endif
+    const int fd = open(path, flags);
+    if (fd < 0)
+        return nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    // Reads of a regular file never wait; the flag goes so stdio sees an ordinary file.
+    const int now = fcntl(fd, F_GETFL);
+    if (now >= 0)
+        fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    *size = st.st_size;
+    return f;
+}
+#endif
+
+FILE* open_regular(const char* path)
+{
+    long long size = 0;
+    return open_sized(path, &size);
+}
+
+// The BMP header -------------------------------------------------------------------------
+
+// Byte offsets in the file header and the info header that follows it.
+static constexpr size_t BF_OFF_BITS = 10;   // where the pixels start
+static constexpr size_t BI_SIZE = 14;       // the info header's own length
+static constexpr size_t FILE_HEAD = 14;     // the file header's length
+static constexpr Uint32 CORE_HEAD = 12;     // the old OS/2 info header: 16-bit sides
+static constexpr Uint32 INFO_HEAD = 40;     // the Windows info header and its longer kin
+static constexpr size_t CORE_WIDTH = 18, CORE_HEIGHT = 20, CORE_BITS = 24;
+static constexpr size_t INFO_WIDTH = 18, INFO_HEIGHT = 22, INFO_BITS = 28;
+static constexpr size_t INFO_COMPRESSION = 30, INFO_COLOURS = 46;
+static constexpr Uint32 BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
+static constexpr long long RLE_END_BYTES = 2;  // the shortest run-length stream: its end mark
+static_assert(INFO_COLOURS + 4 <= BMP_HEAD_BYTES && BMP_HEAD_BYTES == FILE_HEAD + INFO_HEAD,
+              "the check reads the file header and the Windows info header");
+
+static Uint32 le16(const Uint8* p)
+{
+    return Uint32(p[0]) | Uint32(p[1]) << 8;
+}
+
+static Uint32 le32(const Uint8* p)
+{
+    return Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16 | Uint32(p[3]) << 24;
+}
+
+static int known_depth(Uint32 bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// Run-length pictures are bottom-up 8- or 4-bit ones; bit fields come with 16 or 32 bits.
+static int known_compression(Uint32 compression, Uint32 bits, long long height)
+{
+    switch (compression) {
+    case BI_RGB: return 1;
+    case BI_RLE8: return bits == 8 && height > 0;
+    case BI_RLE4: return bits == 4 && height > 0;
+    case BI_BITFIELDS: return bits == 16 || bits == 32;
+    default: return 0;
+    }
+}
+
+const char* bmp_header_fault(const Uint8* head, size_t n, long long size)
+{
+    if (n < BI_SIZE + 4 || head[0] != 'B' || head[1] != 'M')
+        return "not a BMP file";
+    const long long info = le32(head + BI_SIZE);
+    if (info != CORE_HEAD && info < INFO_HEAD)
+        return "an info header of unknown length";
+    const long long fields = info == CORE_HEAD ? CORE_HEAD : INFO_HEAD;  // the ones read below
+    if (static_cast<long long>(FILE_HEAD) + info > size ||
+        static_cast<long long>(n) < static_cast<long long>(FILE_HEAD) + fields)
+        return "a header longer than the file";
+    long long width, height;
+    Uint32 bits, compression = BI_RGB, colours = 0;
+    if (info == CORE_HEAD) {
+        width = le16(head + CORE_WIDTH);
+        height = le16(head + CORE_HEIGHT);
+        bits = le16(head + CORE_BITS);
+    } else {
+        width = int32_t(le32(head + INFO_WIDTH));
+        height = int32_t(le32(head + INFO_HEIGHT));
+        bits = le16(head + INFO_BITS);
+        compression = le32(head + INFO_COMPRESSION);
+        colours = le32(head + INFO_COLOURS);
+    }
+    const long long rows = height < 0 ? -height : height;
+    if (width < 1 || width > PICTURE_MAX_SIDE)
+        return "a width of 0 or more than 4096 pixels";
+    if (rows < 1 || rows > PICTURE_MAX_SIDE)
+        return "a height of 0 or more than 4096 pixels";
+    if (!known_depth(bits))
+        return "a depth other than 1, 4, 8, 16, 24 or 32 bits";
+    if (!known_compression(compression, bits, height))
+        return "a compression SDL does not read";
+    if (bits <= 8 && colours > (Uint32(1) << bits))
+        return "more colours than its depth can index";
+    const long long start = le32(head + BF_OFF_BITS);
+    if (compression == BI_RLE8 || compression == BI_RLE4) {
+        // A run-length stream may leave pixels out, so its length tells nothing more; the
+        // picture still costs only its 8-bit pixels, at most 4096 × 4096 bytes.
+        if (start + RLE_END_BYTES > size)
+            return "pixels past the end of the file";
+        return nullptr;
+    }
+    const long long row_bytes = (width * bits + 31) / 32 * 4;
+    if (start > size || row_bytes * rows > size - start)
+        return "pixels past the end of the file";
+    return nullptr;
+}
+
+// Loading pictures --------------------------------------------------------------------------
+
+SDL_Surface* load_picture_rw(SDL_RWops* rw, long long size)
+{
+    if (!rw)
+        return nullptr;
+    Uint8 head[BMP_HEAD_BYTES] = {};
+    const int got = SDL_RWread(rw, head, 1, sizeof head);
+    const char* fault = got < 0 ? "cannot be read" : bmp_header_fault(head, size_t(got), size);
+    if (!fault && SDL_RWseek(rw, 0, RW_SEEK_SET) != 0)
+        fault = "cannot be read again from its start";
+    if (fault) {
+        SDL_SetError("%s", fault);
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+    return SDL_LoadBMP_RW(rw, 1);
+}
+
+SDL_Surface* load_picture_mem(const void* data, size_t size)
+{
+    if (size > size_t(INT32_MAX))
+        return nullptr;
+    return load_picture_rw(SDL_RWFromConstMem(data, int(size)), (long long)size);
+}
+
+SDL_Surface* load_picture(const char* path)
+{
+    long long size = 0;
+    FILE* f = open_sized(path, &size);
+    if (!f) {
+        SDL_SetError("%s: not a regular file that can be opened", path ? path : "(null)");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(f, 1);
+    if (!rw) {
+        fclose(f);
+        return nullptr;
+    }
+    SDL_Surface* s = load_picture_rw(rw, size);
+    if (!s) {
+        char why[256];
+        snprintf(why, sizeof why, "%s", SDL_GetError());
+        SDL_SetError("%s: %s", path, why);
+    }
+    return s;
+}
