@@ -44,6 +44,39 @@ for size in 32 48 64 128 256; do
   [ "$got" = "PNG ${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
 done
 
+echo "-- the brambledash command, with a stand-in program that prints where it runs and its arguments"
+fake="$work/a fake prefix"
+mkdir -p "$fake/games" "$fake/lib/games/brambledash" "$fake/share/games/brambledash" "$work/the caller"
+cp "$prefix/games/brambledash" "$fake/games/"
+printf '#!/bin/sh\npwd\nfor a in "$@"; do printf "[%%s]\\n" "$a"; done\n' \
+  >"$fake/lib/games/brambledash/brambledash"
+chmod +x "$fake/lib/games/brambledash/brambledash"
+ln -s "$fake/games/brambledash" "$work/a link"
+data="$fake/share/games/brambledash"
+caller="$work/the caller"
+# Each case: the arguments, then the lines the program must print ("|" between lines).
+check_command()
+{
+  local want=$1 got; shift
+  got=$(cd "$caller" && "$launch" "$@" 2>&1 | paste -sd '|') || true
+  [ "$got" = "$want" ] || fail "brambledash $*: the program printed '$got', expected '$want'"
+}
+launch="$fake/games/brambledash"
+check_command "$data"
+check_command "$data|[--run]|[$caller/my levels/a.grd]" --run "my levels/a.grd"
+check_command "$data|[--run]|[$caller/./x]" --run ./x
+check_command "$data|[--run]|[/abs/a b.grd]" --run "/abs/a b.grd"
+check_command "$data|[--run]|[]" --run ""
+check_command "$data|[--run]|[rel]|[two]" --run rel two
+check_command "$data|[--full]|[rel]" --full rel
+check_command "$data|[--full]" --full
+check_command "$data|[*]|[a  b]|[\$HOME]" '*' "a  b" '$HOME'
+launch="$work/a link"
+check_command "$data|[--run]|[$caller/lvl.grd]" --run lvl.grd
+rmdir "$data"
+msg=$(cd "$caller" && "$fake/games/brambledash" 2>&1) && fail "the command ran without its data folder"
+[ "$msg" = "brambledash: no game data in $fake/games/../share/games/brambledash" ] || fail "without its data folder the command says '$msg'"
+
 echo "-- the desktop entry, the metainfo and the manual page"
 # Its hints count too: a missing main category only shows as one.
 hints=$(desktop-file-validate "$prefix/share/applications/brambledash.desktop" 2>&1) &&
