@@ -21,6 +21,8 @@ grep -q "GoogleTest not found: the unit tests are skipped" "$work/player.log" ||
   fail "the configure did not say it skips the unit tests"
 grep -q "Google Benchmark not found: the benchmarks are skipped" "$work/player.log" ||
   fail "the configure did not say it skips the benchmarks"
+ninja -C "$work/player" brambledash game_data >"$work/player-build.log" 2>&1 ||
+  { tail -n 30 "$work/player-build.log"; fail "the game did not build without test tools"; }
 
 echo "-- cmake --install into a prefix"
 prefix="$work/a prefix"
