@@ -402,8 +402,9 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
     std::string out;
     ASSERT_EQ(test_util::run_tool_merged(std::string(BD_TOOLS_DIR) + "/grdc build " BD_FIXTURES
                                          "/levels/walk.txt " + grd, &out), 0) << out;
+    // The picture's folder is made when missing.
     std::string dir = tmp_path("map");
-    mkdir(dir.c_str(), 0755);
+    ASSERT_EQ(test_util::run_tool("rm -rf '" + dir + "'", nullptr, nullptr), 0);
     ASSERT_EQ(run_checker("--map " BD_GAME_DIR " " + dir + " " + grd, &out), 0) << out;
     const char* said = "  map: ";
     size_t at = out.find(said);

@@ -15,8 +15,12 @@
 // with its start, its exits and the shortest path marked, in OUTDIR.
 #include <SDL.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -436,6 +440,14 @@ int main(int argc, char** argv)
     }
     // One data tree serves both pictures; the first view's, when both are given.
     const char* data = o.shot_data ? o.shot_data : o.map_data;
+    // The pictures are drawn offscreen: no window opens, even where a display is.
+    if (data)
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (const char* dir : {o.shot_dir, o.map_dir})
+        if (dir && mkdir(dir, 0777) != 0 && errno != EEXIST) {
+            fprintf(stderr, "lvlcheck: %s: cannot make the folder: %s\n", dir, strerror(errno));
+            return 2;
+        }
     if (data && !shot_setup(data)) {
         fprintf(stderr, "lvlcheck: cannot load the pictures of %s\n", data);
         return 2;
