@@ -38,9 +38,22 @@ menu_cursor_row()
 # screenshot named "now") holds; 1 when it never did.
 menu_tap_until()
 {
-    local n
+    menu_until e2e_hold "$@"
+}
+
+# menu_pad_until CONTROL CONDITION: the same with a pad control (e2e_pad_hold's names).
+menu_pad_until()
+{
+    menu_until e2e_pad_hold "$@"
+}
+
+# menu_until HOLD CONTROL CONDITION: taps with HOLD CONTROL MS until CONDITION holds.
+menu_until()
+{
+    local hold=$1 n
+    shift
     for n in 1 2 3 4 5 6 7 8 9 10; do
-        e2e_hold "$1" "$MENU_TAP_MS"
+        "$hold" "$1" "$MENU_TAP_MS"
         e2e_sleep_ms "$MENU_SETTLE_MS"
         [ "$(e2e_running)" = 1 ] || return 1
         e2e_shot now >/dev/null

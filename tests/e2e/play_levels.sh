@@ -80,6 +80,18 @@ play_hero_area()
     play_diff "$1" "$(play_cell_x "$2")" "$(play_cell_y 16)" "$(play_cell_x "$2")" "$(play_cell_y 8)" 32 64
 }
 
+# For the hero at its start (view column 4, facing right): play_feet NAME, the pixels of its
+# lower half that differ from sky (0 once it has left the ground); play_bullet_row NAME, those
+# of its second row from two columns right of it to the view's end (0 while nothing flies).
+play_feet()
+{
+    play_diff "$1" "$(play_cell_x 4)" "$(play_cell_y 18)" "$(play_cell_x 4)" "$(play_cell_y 8)" 32 32
+}
+play_bullet_row()
+{
+    play_diff "$1" "$(play_cell_x 7)" "$(play_cell_y 17)" "$(play_cell_x 7)" "$(play_cell_y 8)" 320 16
+}
+
 # Whether a screenshot shows the play screen (sky in the view), the intro ("Press Start"
 # under a black panel) or the start menu (the panel black there as well).
 play_is_play() { [ "$(e2e_ink "$1" 350 250 200 40)" -gt 7000 ]; }

@@ -8,23 +8,6 @@ source "$(dirname "$0")/play_levels.sh"
 
 menu_need_data
 
-# pad_tap_until CONTROL CONDITION: taps the pad control until CONDITION holds on a fresh
-# screenshot named "now", as menu_tap_until does with keys.
-pad_tap_until()
-{
-    local n
-    for n in 1 2 3 4 5 6 7 8 9 10; do
-        e2e_pad_hold "$1" "$MENU_TAP_MS"
-        e2e_sleep_ms "$MENU_SETTLE_MS"
-        [ "$(e2e_running)" = 1 ] || return 1
-        e2e_shot now >/dev/null
-        if eval "$2"; then
-            return 0
-        fi
-    done
-    return 1
-}
-
 make_flat() { play_level flat 120; }
 E2E_PREPARE=make_flat
 e2e_pad_setup
@@ -32,39 +15,34 @@ e2e_start --run flat.grd
 sleep 1.5
 
 # The menu: the hat moves the cursor, button 2 chooses; the credits: button 1 leaves.
-pad_tap_until down "[ \"\$(menu_cursor_row now)\" = 1 ]" || e2e_fail "hat down did not reach row 1"
-pad_tap_until down "[ \"\$(menu_cursor_row now)\" = 2 ]" || e2e_fail "hat down did not reach row 2"
-pad_tap_until up "[ \"\$(menu_cursor_row now)\" = 1 ]" || e2e_fail "hat up did not go back to row 1"
-pad_tap_until b2 "[ \"\$(e2e_ink now 300 120 280 40)\" -gt 5000 ]" ||
+menu_pad_until down "[ \"\$(menu_cursor_row now)\" = 1 ]" || e2e_fail "hat down did not reach row 1"
+menu_pad_until down "[ \"\$(menu_cursor_row now)\" = 2 ]" || e2e_fail "hat down did not reach row 2"
+menu_pad_until up "[ \"\$(menu_cursor_row now)\" = 1 ]" || e2e_fail "hat up did not go back to row 1"
+menu_pad_until b2 "[ \"\$(e2e_ink now 300 120 280 40)\" -gt 5000 ]" ||
     e2e_fail "button 2 on \"Credits\" did not open the credits"
-pad_tap_until b1 "[ \"\$(e2e_ink now 300 120 280 40)\" = 0 ]" || e2e_fail "button 1 did not leave the credits"
+menu_pad_until b1 "[ \"\$(e2e_ink now 300 120 280 40)\" = 0 ]" || e2e_fail "button 1 did not leave the credits"
 [ "$(menu_cursor_row now)" = 1 ] || e2e_fail "back on the menu: the cursor is on row $(menu_cursor_row now)"
-pad_tap_until up "[ \"\$(menu_cursor_row now)\" = 0 ]" || e2e_fail "hat up did not go back to row 0"
-pad_tap_until b2 "[ \"\$(e2e_ink now 125 275 60 20)\" = 0 ]" || e2e_fail "button 2 did not open the level-set page"
-pad_tap_until b2 "play_is_intro now" || e2e_fail "button 2 on the level-set page did not open the intro"
-pad_tap_until b1 "play_is_play now" || e2e_fail "button 1 on the intro did not start play"
+menu_pad_until up "[ \"\$(menu_cursor_row now)\" = 0 ]" || e2e_fail "hat up did not go back to row 0"
+menu_pad_until b2 "[ \"\$(e2e_ink now 125 275 60 20)\" = 0 ]" || e2e_fail "button 2 did not open the level-set page"
+menu_pad_until b2 "play_is_intro now" || e2e_fail "button 2 on the level-set page did not open the intro"
+menu_pad_until b1 "play_is_play now" || e2e_fail "button 1 on the intro did not start play"
 
 # Play, on the flat level with the hero at view column 4 facing right.
 sleep 0.3
 e2e_shot stand >/dev/null
-row_y=$(play_cell_y 17)
-sky_y=$(play_cell_y 8)
-band_x=$(play_cell_x 7)
-[ "$(play_diff stand "$band_x" "$row_y" "$band_x" "$sky_y" 320 16)" = 0 ] || e2e_fail "something flies before the shot"
+[ "$(play_bullet_row stand)" = 0 ] || e2e_fail "something flies before the shot"
 e2e_pad_hold b2 120
 sleep 0.3
 e2e_shot shot >/dev/null
-[ "$(play_diff shot "$band_x" "$row_y" "$band_x" "$sky_y" 320 16)" -gt 0 ] || e2e_fail "button 2 fired no bullet"
+[ "$(play_bullet_row shot)" -gt 0 ] || e2e_fail "button 2 fired no bullet"
 
 sleep 1
-feet_y=$(play_cell_y 18)
-hero_x=$(play_cell_x 4)
 e2e_shot before_jump >/dev/null
-[ "$(play_diff before_jump "$hero_x" "$feet_y" "$hero_x" "$sky_y" 32 32)" -gt 50 ] || e2e_fail "the hero is not standing"
+[ "$(play_feet before_jump)" -gt 50 ] || e2e_fail "the hero is not standing"
 e2e_pad_hold b1 120
 sleep 0.25
 e2e_shot air >/dev/null
-[ "$(play_diff air "$hero_x" "$feet_y" "$hero_x" "$sky_y" 32 32)" = 0 ] || e2e_fail "button 1 did not make the hero rise"
+[ "$(play_feet air)" = 0 ] || e2e_fail "button 1 did not make the hero rise"
 sleep 1.5
 
 e2e_pad_hold right 500

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,26 +75,15 @@ std::string loaded_name()
     return level ? std::string(level_name(level)) : std::string("(none)");
 }
 
-std::vector<fs::path> saved_frames()
-{
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator("."))
-        if (e.path().filename().string().rfind("SDL_window", 0) == 0)
-            out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using test_util::saved_frames;
 
 Uint32 frame_pixel(const fs::path& bmp, int x, int y)
 {
-    SDL_Surface* s = SDL_LoadBMP(bmp.c_str());
-    if (!s)
+    SDL_Surface* rgb = test_util::load_rgb32(bmp);
+    if (!rgb)
         return 0xdeadbeef;
-    SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, 32, 0xff0000, 0xff00, 0xff, 0);
-    SDL_BlitSurface(s, nullptr, rgb, nullptr);
     Uint32 v = static_cast<Uint32*>(rgb->pixels)[y * rgb->pitch / 4 + x] & 0xffffff;
     SDL_FreeSurface(rgb);
-    SDL_FreeSurface(s);
     return v;
 }
 

@@ -85,27 +85,7 @@ Uint32 pixel(const SDL_Surface* s, int x, int y)
     return static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x] & 0xFFFFFF;
 }
 
-// A saved frame in one known format.
-SDL_Surface* load_frame(const fs::path& bmp)
-{
-    SDL_Surface* s = SDL_LoadBMP(bmp.c_str());
-    if (!s)
-        return nullptr;
-    SDL_Surface* out = rgb_surface();
-    SDL_BlitSurface(s, nullptr, out, nullptr);
-    SDL_FreeSurface(s);
-    return out;
-}
-
-std::vector<fs::path> saved_frames()
-{
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator("."))
-        if (e.path().filename().string().rfind("SDL_window", 0) == 0)
-            out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using test_util::saved_frames;
 
 // Where a text inks when drawn alone at its place: 1 per inked pixel.
 std::vector<Uint8> ink_of(SDL_Font* f, const char* text, int x, int y)
@@ -211,7 +191,7 @@ struct Texts : ::testing::Test {
     void check(const screen_case& sc, const fs::path& bmp)
     {
         SCOPED_TRACE(sc.what);
-        SDL_Surface* real = load_frame(bmp);
+        SDL_Surface* real = test_util::load_rgb32(bmp);
         ASSERT_NE(real, nullptr) << bmp;
         // Which text owns each pixel when the screen's texts are drawn in order.
         std::vector<int> owner(size_t(SCREEN_W) * SCREEN_H, -1);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -156,6 +157,28 @@ SDL_Surface* picture_as(picture_format format, int w, int h, Uint8 r, Uint8 g, U
     if (s)
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
     return s;
+}
+
+std::vector<std::filesystem::path> saved_frames()
+{
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().filename().string().rfind("SDL_window", 0) == 0)
+            out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+SDL_Surface* load_rgb32(const std::filesystem::path& bmp)
+{
+    SDL_Surface* s = SDL_LoadBMP(bmp.c_str());
+    if (!s)
+        return nullptr;
+    SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (rgb)
+        SDL_BlitSurface(s, nullptr, rgb, nullptr);
+    SDL_FreeSurface(s);
+    return rgb;
 }
 
 }  // namespace test_util

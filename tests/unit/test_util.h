@@ -1,10 +1,14 @@
 // test_util.h: file and tool helpers the unit tests share: whole files in and out, a
-// built tool run with its output caught, and pictures in each pixel format a BMP loads as.
+// built tool run with its output caught, pictures in each pixel format a BMP loads as, and
+// the frames the dummy video driver saves.
 #pragma once
 
 #include <SDL.h>
+
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_util {
 
@@ -46,5 +50,13 @@ int run_tool_merged(const std::string& command, std::string* out);
 
 // Runs f in this process and returns what it wrote on the standard error stream.
 std::string caught_stderr(void (*f)());
+
+// The frames the dummy driver saved in the working directory (SDL_VIDEO_DUMMY_SAVE_FRAMES
+// set before SDL_Init), oldest first.
+std::vector<std::filesystem::path> saved_frames();
+
+// A BMP as a 32-bit surface with red, green and blue at 0xFF0000, 0xFF00 and 0xFF; null
+// when it cannot be read. The caller frees it.
+SDL_Surface* load_rgb32(const std::filesystem::path& bmp);
 
 }  // namespace test_util
