@@ -15,13 +15,13 @@ namespace {
 const std::string MKICON = std::string(BD_TOOLS_DIR) + "/mkicon";
 
 struct Rgb {
-    int r, g, b;
+    int r, g, b, a = 255;
 };
-bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-std::ostream& operator<<(std::ostream& o, Rgb c) { return o << c.r << "," << c.g << "," << c.b; }
+bool operator==(Rgb p, Rgb q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; }
+std::ostream& operator<<(std::ostream& o, Rgb c) { return o << c.r << "," << c.g << "," << c.b << "/" << c.a; }
 
 const Rgb WHITE = {255, 255, 255};
-const Rgb BACK = {0x64, 0xA0, 0xE6};  // the sky the figure stands on
+const Rgb BACK = {0, 0, 0, 0};  // the clear square around the figure
 const Rgb RED = {200, 20, 30};
 const Rgb BLUE = {10, 40, 220};
 const Rgb GREEN = {20, 180, 40};
@@ -57,11 +57,11 @@ std::string make_picture(const std::string& dir, int w, int h, const std::vector
 
 struct Icon {
     int size = 0;
-    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> rgba;
     Rgb at(int x, int y) const
     {
-        const unsigned char* p = &rgb[3 * (y * size + x)];
-        return Rgb{p[0], p[1], p[2]};
+        const unsigned char* p = &rgba[4 * (y * size + x)];
+        return Rgb{p[0], p[1], p[2], p[3]};
     }
 };
 
@@ -75,7 +75,7 @@ Icon run_mkicon(const std::string& picture, int size, const std::string& dir)
         << err;
     Icon icon;
     int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(out.c_str(), &w, &h, &n, 3);
+    unsigned char* px = stbi_load(out.c_str(), &w, &h, &n, 4);
     if (!px) {
         ADD_FAILURE() << "no PNG at " << out;
         return icon;
@@ -83,7 +83,8 @@ Icon run_mkicon(const std::string& picture, int size, const std::string& dir)
     EXPECT_EQ(w, size);
     EXPECT_EQ(h, size);
     icon.size = w == size && h == size ? size : 0;
-    icon.rgb.assign(px, px + 3 * w * h);
+    EXPECT_EQ(n, 4) << "the icon has an alpha channel";
+    icon.rgba.assign(px, px + 4 * w * h);
     stbi_image_free(px);
     return icon;
 }
@@ -91,7 +92,7 @@ Icon run_mkicon(const std::string& picture, int size, const std::string& dir)
 }  // namespace
 
 // Each case: a picture, the icon size, and pixels of the icon that must hold a colour.
-TEST(Mkicon, CropsToTheFigureAndScalesByWholePixelsOntoTheSky)
+TEST(Mkicon, CropsToTheFigureAndScalesByWholePixelsOntoAClearSquare)
 {
     struct Case {
         const char* name;
@@ -108,7 +109,7 @@ TEST(Mkicon, CropsToTheFigureAndScalesByWholePixelsOntoTheSky)
         // White inside the figure is see-through too.
         {"hole", 3, 1, {{0, 0, RED}, {2, 0, BLUE}}, 9,
          {{1, 4, RED}, {4, 4, BACK}, {7, 4, BLUE}, {1, 1, BACK}, {7, 7, BACK}}},
-        // 11 does not divide by 3: blocks of 3, with a line of sky all round.
+        // 11 does not divide by 3: blocks of 3, with a clear line all round.
         {"centred", 3, 3, {{0, 0, RED}, {2, 0, BLUE}, {0, 2, GREEN}, {2, 2, GOLD}}, 11,
          {{0, 0, BACK}, {10, 10, BACK}, {0, 5, BACK}, {10, 5, BACK}, {1, 1, RED}, {3, 3, RED},
           {5, 5, BACK}, {7, 1, BLUE}, {9, 3, BLUE}, {1, 7, GREEN}, {7, 7, GOLD}, {9, 9, GOLD}}},
@@ -135,7 +136,7 @@ TEST(Mkicon, CropsToTheFigureAndScalesByWholePixelsOntoTheSky)
     }
 }
 
-// The shipped icon picture: its see-through white becomes sky, and the berry fills most of
+// The shipped icon picture: its see-through white becomes clear, and the berry fills most of
 // the square at every installed size.
 TEST(Mkicon, TheWindowIconMakesEveryInstalledSize)
 {
@@ -145,15 +146,15 @@ TEST(Mkicon, TheWindowIconMakesEveryInstalledSize)
         const Icon icon = run_mkicon(std::string(BD_GAME_DIR) + "/img/col1.bmp", size, dir);
         if (!icon.size)
             continue;
-        int sky = 0, white = 0;
+        int clear = 0, white = 0;
         for (int y = 0; y < size; y++)
             for (int x = 0; x < size; x++) {
-                sky += icon.at(x, y) == BACK;
+                clear += icon.at(x, y) == BACK;
                 white += icon.at(x, y) == WHITE;
             }
         EXPECT_EQ(white, 0);
-        EXPECT_GT(sky, 0) << "no sky around the berry";
-        EXPECT_LT(sky, size * size / 2) << "the berry is too small";
+        EXPECT_GT(clear, 0) << "nothing clear around the berry";
+        EXPECT_LT(clear, size * size / 2) << "the berry is too small";
     }
 }
 

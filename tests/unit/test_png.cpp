@@ -60,6 +60,25 @@ TEST(Png, SurfacesOfEveryDepthKeepTheirColoursAndKeyPixels)
     }
 }
 
+TEST(Png, AnAlphaChannelIsWrittenAsIs)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 1, 32, 0xff0000, 0x00ff00, 0x0000ff, 0xff000000);
+    ASSERT_NE(s, nullptr);
+    static_cast<Uint32*>(s->pixels)[0] = SDL_MapRGBA(s->format, 10, 20, 30, 0);
+    static_cast<Uint32*>(s->pixels)[1] = SDL_MapRGBA(s->format, 200, 100, 50, 255);
+    std::string path = std::string(BD_TMP) + "/png_alpha.png";
+    ASSERT_EQ(png_write_surface(path.c_str(), s), 1);
+    EXPECT_TRUE(s->flags & SDL_SRCALPHA) << "the blend flag is given back";
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(n, 4);
+    const unsigned char want[8] = {10, 20, 30, 0, 200, 100, 50, 255};
+    EXPECT_EQ(memcmp(px, want, sizeof want), 0);
+    stbi_image_free(px);
+    SDL_FreeSurface(s);
+}
+
 TEST(Png, AnUnwritablePathFails)
 {
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 2, 24, 0, 0, 0, 0);

@@ -20,30 +20,43 @@ int png_write_surface(const char* path, SDL_Surface* surf)
         fprintf(stderr, "%s: no picture to write\n", path);
         return 0;
     }
-    // SDL does the depth conversion: into a 24-bit surface whose bytes are R, G, B in
-    // memory order on either byte order, which is what the PNG rows hold.
+    // SDL does the depth conversion: into a surface whose bytes are R, G, B (and A, when the
+    // source has an alpha channel) in memory order on either byte order, as the PNG rows are.
+    const int channels = surf->format->Amask ? 4 : 3;
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    const Uint32 rmask = 0x0000ff, gmask = 0x00ff00, bmask = 0xff0000;
+    const Uint32 rmask = 0x000000ff, gmask = 0x0000ff00, bmask = 0x00ff0000, amask = 0xff000000;
 #else
-    const Uint32 rmask = 0xff0000, gmask = 0x00ff00, bmask = 0x0000ff;
+    const Uint32 rmask = 0xffu << (8 * channels - 8), gmask = rmask >> 8, bmask = rmask >> 16, amask = 0x000000ff;
 #endif
-    SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, surf->w, surf->h, 24, rmask, gmask, bmask, 0);
-    if (!rgb) {
+    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, surf->w, surf->h, 8 * channels, rmask, gmask,
+                                            bmask, channels == 4 ? amask : 0);
+    if (!out) {
         fprintf(stderr, "%s: out of memory for a %d x %d picture\n", path, surf->w, surf->h);
         return 0;
     }
-    // A keyed source would leave its key pixels out of the copy; the PNG shows them as they are.
-    Uint32 flags = surf->flags & SDL_SRCCOLORKEY;
-    Uint32 key = surf->format->colorkey;
+    // A keyed source would leave its key pixels out of the copy, and a blended one would mix
+    // its alpha away; the PNG holds the picture's own pixels.
+    const Uint32 keyed = surf->flags & SDL_SRCCOLORKEY, key = surf->format->colorkey;
+    const Uint32 blended = surf->flags & SDL_SRCALPHA;
+    const Uint8 alpha = surf->format->alpha;
     SDL_SetColorKey(surf, 0, 0);
-    SDL_BlitSurface(surf, nullptr, rgb, nullptr);
-    if (flags)
-        SDL_SetColorKey(surf, flags, key);
+    SDL_SetAlpha(surf, 0, 0);
+    SDL_BlitSurface(surf, nullptr, out, nullptr);
+    if (keyed)
+        SDL_SetColorKey(surf, keyed, key);
+    if (blended)
+        SDL_SetAlpha(surf, blended, alpha);
     int ok = 0;
-    if (SDL_LockSurface(rgb) == 0) {
-        ok = png_write_rgb(path, rgb->w, rgb->h, static_cast<const unsigned char*>(rgb->pixels), rgb->pitch);
-        SDL_UnlockSurface(rgb);
+    if (SDL_LockSurface(out) == 0) {
+        const unsigned char* px = static_cast<const unsigned char*>(out->pixels);
+        if (channels == 3)
+            ok = png_write_rgb(path, out->w, out->h, px, out->pitch);
+        else if (stbi_write_png(path, out->w, out->h, 4, px, out->pitch))
+            ok = 1;
+        else
+            fprintf(stderr, "%s: cannot write the PNG file\n", path);
+        SDL_UnlockSurface(out);
     }
-    SDL_FreeSurface(rgb);
+    SDL_FreeSurface(out);
     return ok;
 }

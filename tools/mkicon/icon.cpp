@@ -1,23 +1,18 @@
 // icon.cpp: the icon maker's picture work: the figure's box, and the figure drawn onto the
-// icon's square in whole-pixel blocks.
+// icon's clear square in whole-pixel blocks.
 #include "icon.h"
 
 namespace {
-
-// The plain square behind the figure: the sky of the levels (the bluesky tile's base
-// colour). Our PNG writer has no alpha, and the sky is where the player meets the items.
-constexpr Uint8 BACK_R = 0x64;
-constexpr Uint8 BACK_G = 0xA0;
-constexpr Uint8 BACK_B = 0xE6;
 
 struct Box {
     int x, y, w, h;
 };
 
-// A 32-bit surface, which any picture blits into and whose pixels are one Uint32 each.
-SDL_Surface* rgb32(int w, int h)
+// A 32-bit surface, which any picture blits into and whose pixels are one Uint32 each;
+// the icon's has an alpha channel in the top byte, the same colour masks below it.
+SDL_Surface* rgb32(int w, int h, Uint32 amask)
 {
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xff0000, 0x00ff00, 0x0000ff, 0);
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xff0000, 0x00ff00, 0x0000ff, amask);
 }
 
 Uint32* row(SDL_Surface* s, int y)
@@ -51,8 +46,8 @@ Box figure_box(SDL_Surface* pic)
 
 // The figure centred on the size x size icon: each picture pixel becomes a block of the
 // largest whole number of icon pixels that lets the figure's longer side fit (nearest
-// neighbour keeps pixel art sharp), the rest is background. A figure larger than the icon
-// is sampled down, still nearest neighbour.
+// neighbour keeps pixel art sharp), the rest is clear, as the white is in the game. A
+// figure larger than the icon is sampled down, still nearest neighbour.
 void draw_icon(SDL_Surface* pic, Box fig, SDL_Surface* icon)
 {
     const int size = icon->w;
@@ -62,14 +57,14 @@ void draw_icon(SDL_Surface* pic, Box fig, SDL_Surface* icon)
     const int den = side <= size ? 1 : side;
     const int dw = fig.w * num / den, dh = fig.h * num / den;
     const int ox = (size - dw) / 2, oy = (size - dh) / 2;
-    const Uint32 back = SDL_MapRGB(icon->format, BACK_R, BACK_G, BACK_B);
+    const Uint32 clear = SDL_MapRGBA(icon->format, 0, 0, 0, SDL_ALPHA_TRANSPARENT);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
-            Uint32 v = back;
+            Uint32 v = clear;
             if (x >= ox && x < ox + dw && y >= oy && y < oy + dh) {
                 const Uint32 p = row(pic, fig.y + (y - oy) * den / num)[fig.x + (x - ox) * den / num];
                 if (!is_key(pic, p))
-                    v = p;
+                    v = p | icon->format->Amask;
             }
             row(icon, y)[x] = v;
         }
@@ -83,8 +78,8 @@ SDL_Surface* make_icon(SDL_Surface* picture, int size, const char** why)
         *why = "the picture has no pixels: no figure to make an icon of";
         return nullptr;
     }
-    SDL_Surface* pic = rgb32(picture->w, picture->h);
-    SDL_Surface* icon = rgb32(size, size);
+    SDL_Surface* pic = rgb32(picture->w, picture->h, 0);
+    SDL_Surface* icon = rgb32(size, size, 0xff000000);
     if (!pic || !icon) {
         *why = "out of memory for the icon";
         SDL_FreeSurface(pic);

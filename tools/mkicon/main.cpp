@@ -1,5 +1,5 @@
 // main.cpp: mkicon, the desktop icons: a picture of the data tree cropped to its figure,
-// enlarged by whole pixels onto a plain square and written as a PNG.
+// enlarged by whole pixels onto a clear square and written as an RGBA PNG.
 //   mkicon PICTURE.bmp SIZE OUT.png
 #include <SDL.h>
 
