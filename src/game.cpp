@@ -170,7 +170,12 @@ static void read_run_path(const char* path)
         fprintf(stderr, "Error level map %s not found!", path);
 }
 
-extern "C" int SDL_main(int argc, char* argv[])
+// Kept from start-up to shutdown: the window icon and the one event record every pass
+// polls into.
+static SDL_Surface* icon;
+static SDL_Event event;
+
+int game_start(int argc, char* argv[])
 {
     set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
     set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
@@ -178,7 +183,7 @@ extern "C" int SDL_main(int argc, char* argv[])
     if (SDL_Init(INIT_FLAGS) < 0)
         return -1;
     SDL_ShowCursor(0);
-    SDL_Surface* icon = load_picture(get_path("D:\\", "img/col1.bmp"));
+    icon = load_picture(get_path("D:\\", "img/col1.bmp"));
     if (icon)
         SDL_WM_SetIcon(icon, nullptr);
 
@@ -195,26 +200,40 @@ extern "C" int SDL_main(int argc, char* argv[])
         read_run_path(argv[2]);
 
     init();
+    return 0;
+}
 
-    SDL_Event event;
-    while (active == 1) {
-        SDL_FillRect(front, nullptr, 0);
-        render();
-        if (SDL_PollEvent(&event)) {
-            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
-                active = 0;
-            else if (event.type == SDL_QUIT)
-                active = 0;
-        }
-        SDL_Flip(front);
-        run_alarm();
+void game_pass()
+{
+    SDL_FillRect(front, nullptr, 0);
+    render();
+    if (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+            active = 0;
+        else if (event.type == SDL_QUIT)
+            active = 0;
     }
+    SDL_Flip(front);
+    run_alarm();
+}
 
+void game_stop()
+{
     rls();
     SDL_FreeSurface(icon);
+    icon = nullptr;
     if (stick)
         SDL_JoystickClose(stick);
     SDL_Quit();
+}
+
+extern "C" int SDL_main(int argc, char* argv[])
+{
+    if (game_start(argc, argv) < 0)
+        return -1;
+    while (active == 1)
+        game_pass();
+    game_stop();
     return 0;
 }
 
