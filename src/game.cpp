@@ -501,7 +501,10 @@ void key_white(SDL_Surface* pic)
     Uint32 key;
     if (!white_key(pic, &key))
         return;
-    if ((pic->flags & SDL_SRCCOLORKEY) && pic->format->colorkey == key)
+    // This is the only place the game keys a picture, always with the picture's own white,
+    // so a picture that has a key has this one. (The browser's SDL keeps no colorkey
+    // field to compare with.)
+    if (pic->flags & SDL_SRCCOLORKEY)
         return;
     SDL_SetColorKey(pic, SDL_SRCCOLORKEY, key);
 }
