@@ -1,9 +1,6 @@
 // pixelbuffer.cpp: lock, unlock and single-pixel reads and writes on SDL surfaces.
 #include "SDL_mxf.h"
 
-// SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL: SDL 1.2's own must-lock rule.
-static constexpr Uint32 MUST_LOCK_FLAGS = 0x4005;
-
 // 15 is SDL's depth for X1R5G5B5 pictures, the usual 16-bit BMP: 2-byte pixels like 16.
 static int pixel_size(Uint8 type)
 {
@@ -16,9 +13,12 @@ static int pixel_size(Uint8 type)
     }
 }
 
+// SDL 1.2's own rule: an offset, or SDL_HWSURFACE, SDL_ASYNCBLIT or SDL_RLEACCEL (0x4005)
+// among the flags. The browser's SDL always asks for the lock.
 int must_lock(const SDL_Surface* surf)
 {
-    return surf->offset != 0 || (surf->flags & MUST_LOCK_FLAGS) != 0;
+    (void)surf;  // the browser's SDL_MUSTLOCK does not look at it
+    return SDL_MUSTLOCK(surf) ? 1 : 0;
 }
 
 void* lock(SDL_Surface* surf)
