@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what Brambledash needs, on Debian 12 or Ubuntu 24.04: with --play only what
 # building and playing need, with --package that and what making the Debian package needs,
-# otherwise all of it and everything the tests use.
+# with --web that and what the browser build needs (scripts/web.sh), otherwise all of it
+# and everything the tests use.
 # Only missing packages are installed; as root directly, otherwise through sudo.
-# usage: scripts/setup.sh [--play | --package]
+# usage: scripts/setup.sh [--play | --package | --web]
 set -euo pipefail
 
 # Building and playing: a compiler, the build tools, SDL 1.2 and the PNG writer of the
@@ -29,12 +30,18 @@ test_packages=(
   libcaca0
 )
 
+# The browser build (emscripten; Node runs it) and its tests in headless Chromium.
+web_packages=(
+  emscripten nodejs chromium
+)
+
 packages=("${play_packages[@]}")
 case "${1:-}" in
   --play) ;;
   --package) packages+=("${package_packages[@]}") ;;
-  "") packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--play | --package]" >&2; exit 2 ;;
+  --web) packages+=("${web_packages[@]}") ;;
+  "") packages+=("${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--play | --package | --web]" >&2; exit 2 ;;
 esac
 
 missing=()

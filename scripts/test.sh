@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the unit and end-to-end tests, the same again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzzer,
-# and one quick pass of the benchmarks to see that they run.
+# Sets up, builds and runs every test: the unit and end-to-end tests, the browser build's
+# tests in headless Chromium, the same again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a short run of each fuzzer, and one quick pass of the
+# benchmarks to see that they run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -27,6 +28,9 @@ scripts/check-classic-sdl.sh build
 echo "== install and package"
 scripts/test-install.sh build
 
+echo "== browser build in headless Chromium"
+scripts/web.sh --test
+
 echo "== sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBD_SANITIZE=ON -DBD_BENCH=OFF >/dev/null
 ninja -C build-asan
@@ -39,5 +43,6 @@ scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-20}"
 
 echo "== benchmarks (one quick pass)"
 build/bench/bd_bench --benchmark_min_time=0.01 >/dev/null
+node tests/web/bench.js build-web >/dev/null
 
 echo "== all tests passed"

@@ -1,0 +1,226 @@
+// cdp.js: a small DevTools-protocol client of our own for headless Chromium, over the
+// browser's debugging pipe (--remote-debugging-pipe: JSON messages ended by a NUL byte on
+// file descriptors 3 and 4). It needs no package, no port and no WebSocket, and Chromium
+// ends with the pipe. On top of it, the page helpers the browser tests share.
+'use strict';
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+function chromiumPath() {
+  if (process.env.CHROMIUM)
+    return process.env.CHROMIUM;
+  for (const p of ['/usr/lib/chromium/chromium', '/usr/bin/chromium', '/usr/bin/chromium-browser'])
+    if (fs.existsSync(p))
+      return p;
+  return 'chromium';
+}
+
+// Starts Chromium with a fresh profile and attaches to one new page. log: a file for
+// Chromium's own messages. Resolves to { browser, page }.
+async function launch({ log, width = 960, height = 540 } = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bd-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows',
+    `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
+    '--remote-debugging-pipe', 'about:blank',
+  ];
+  // The sandbox cannot start as root; only then is it left out.
+  if (process.getuid && process.getuid() === 0)
+    args.unshift('--no-sandbox');
+  const errFd = log ? fs.openSync(log, 'w') : 'ignore';
+  const proc = spawn(chromiumPath(), args, { stdio: ['ignore', errFd, errFd, 'pipe', 'pipe'] });
+  if (typeof errFd === 'number')
+    fs.closeSync(errFd);
+  const toBrowser = proc.stdio[3];
+  const fromBrowser = proc.stdio[4];
+  fromBrowser.setEncoding('utf8');
+
+  let nextId = 1;
+  const pending = new Map();
+  const listeners = [];
+  let buffered = '';
+  let closed = false;
+  const fail = err => {
+    for (const p of pending.values())
+      p.reject(err);
+    pending.clear();
+  };
+  fromBrowser.on('data', chunk => {
+    buffered += chunk;
+    let end;
+    while ((end = buffered.indexOf('\0')) >= 0) {
+      const msg = JSON.parse(buffered.slice(0, end));
+      buffered = buffered.slice(end + 1);
+      if (msg.id && pending.has(msg.id)) {
+        const p = pending.get(msg.id);
+        pending.delete(msg.id);
+        if (msg.error)
+          p.reject(new Error(`${p.method}: ${msg.error.message}`));
+        else
+          p.resolve(msg.result);
+      } else if (msg.method) {
+        for (const l of listeners.slice())
+          l(msg);
+      }
+    }
+  });
+  proc.on('exit', () => {
+    closed = true;
+    fail(new Error('Chromium ended'));
+  });
+  toBrowser.on('error', () => {});
+
+  function send(method, params = {}, sessionId) {
+    if (closed)
+      return Promise.reject(new Error('Chromium ended'));
+    const id = nextId++;
+    const msg = { id, method, params };
+    if (sessionId)
+      msg.sessionId = sessionId;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject, method });
+      toBrowser.write(JSON.stringify(msg) + '\0');
+    });
+  }
+
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+  const page = {
+    send: (method, params) => send(method, params, sessionId),
+    // Calls fn(params) for every event of that name on this page.
+    on: (method, fn) => listeners.push(m => { if (m.sessionId === sessionId && m.method === method) fn(m.params); }),
+  };
+  await page.send('Page.enable');
+  await page.send('Runtime.enable');
+  // A headless page that is not focused gets no key events.
+  await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+
+  const browser = {
+    proc,
+    close: async () => {
+      if (!closed) {
+        try { await send('Browser.close'); } catch (e) { /* it may end before answering */ }
+      }
+      await new Promise(r => (closed ? r() : proc.on('exit', r)));
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+  return { browser, page };
+}
+
+// The value of a JavaScript expression in the page (promises awaited).
+async function evaluate(page, expression) {
+  const r = await page.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+  if (r.exceptionDetails)
+    throw new Error(`${expression.slice(0, 60)}: ${r.exceptionDetails.exception ? r.exceptionDetails.exception.description : r.exceptionDetails.text}`);
+  return r.result.value;
+}
+
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+// Polls the expression every 50 ms until it is true; fails after ms with what.
+async function waitFor(page, expression, ms, what) {
+  const until = Date.now() + ms;
+  for (;;) {
+    if (await evaluate(page, expression))
+      return;
+    if (Date.now() > until)
+      throw new Error(`timed out after ${ms} ms waiting for ${what || expression}`);
+    await sleep(50);
+  }
+}
+
+// The keys the tests press, by the X keysym names the desktop tests use:
+// DOM key, DOM code and the key code the browser's SDL reads.
+const KEYS = {
+  Escape: ['Escape', 'Escape', 27],
+  Return: ['Enter', 'Enter', 13],
+  space: [' ', 'Space', 32],
+  Up: ['ArrowUp', 'ArrowUp', 38],
+  Down: ['ArrowDown', 'ArrowDown', 40],
+  Left: ['ArrowLeft', 'ArrowLeft', 37],
+  Right: ['ArrowRight', 'ArrowRight', 39],
+  a: ['a', 'KeyA', 65],
+  s: ['s', 'KeyS', 83],
+};
+
+async function keyEvent(page, type, name) {
+  const k = KEYS[name];
+  if (!k)
+    throw new Error(`no key ${name}`);
+  const [key, code, keyCode] = k;
+  const params = { type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  if (type === 'keyDown' && key.length === 1)
+    params.text = key;
+  await page.send('Input.dispatchKeyEvent', params);
+}
+
+const keyDown = (page, name) => keyEvent(page, 'keyDown', name);
+const keyUp = (page, name) => keyEvent(page, 'keyUp', name);
+
+// As the desktop tests: a tap is held KEY_MS, then rests GAP_MS, so the 230 ms menu poll
+// sees it at least once.
+const KEY_MS = 260;
+const GAP_MS = 260;
+
+async function tap(page, ...names) {
+  for (const name of names) {
+    await keyDown(page, name);
+    await sleep(KEY_MS);
+    await keyUp(page, name);
+    await sleep(GAP_MS);
+  }
+}
+
+async function hold(page, name, ms) {
+  await keyDown(page, name);
+  await sleep(ms);
+  await keyUp(page, name);
+}
+
+// The canvas as { width, height, data } with data its RGBA bytes (the backing store, not
+// the scaled picture on the page).
+async function frame(page) {
+  const b64 = await evaluate(page, `(() => {
+    const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return btoa(s);
+  })()`);
+  const data = Buffer.from(b64, 'base64');
+  return { width: 640, height: 480, data };
+}
+
+// Writes the canvas as a PNG, encoded by the browser itself.
+async function savePng(page, file) {
+  const url = await evaluate(page, `document.getElementById('canvas').toDataURL('image/png')`);
+  fs.writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+}
+
+// "R G B" at (x, y), as e2e_pixel prints it.
+function pixel(f, x, y) {
+  const i = (y * f.width + x) * 4;
+  return `${f.data[i]} ${f.data[i + 1]} ${f.data[i + 2]}`;
+}
+
+// How many pixels of the rectangle are not black, as e2e_ink counts them.
+function ink(f, x, y, w, h) {
+  let n = 0;
+  for (let j = y; j < y + h; j++)
+    for (let i = x; i < x + w; i++) {
+      const k = (j * f.width + i) * 4;
+      if (f.data[k] || f.data[k + 1] || f.data[k + 2])
+        n++;
+    }
+  return n;
+}
+
+module.exports = { launch, evaluate, waitFor, sleep, keyDown, keyUp, tap, hold, frame, savePng, pixel, ink, KEYS };

@@ -1,0 +1,68 @@
+# web.cmake: the browser build, included by the top-level CMakeLists under emcmake. Only the
+# game: its sources and the web layer (src/web/) as bdcore, the browser entry, the data tree
+# that a native build's tools made (BD_WEB_DATA, its game/ folder) packed beside it, our own
+# pages, and each output also gzipped for a server that sends it compressed.
+set(BD_WEB_DATA "" CACHE PATH "The data tree of a native build (its game/ folder)")
+foreach(part img font level Tarnwick)
+  if(NOT IS_DIRECTORY "${BD_WEB_DATA}/${part}")
+    message(FATAL_ERROR "BD_WEB_DATA=\"${BD_WEB_DATA}\" holds no ${part}/: build a native tree first "
+      "(ninja -C build game_data) and pass -DBD_WEB_DATA=build/game, as scripts/web.sh does")
+  endif()
+endforeach()
+
+set(WEB_DIR ${CMAKE_BINARY_DIR})
+
+add_library(bdcore STATIC ${BDCORE_SOURCES} src/web/web_sdl.cpp src/web/web_stb.cpp)
+# stb_image.h from emscripten's own copy (the pictures' decoder, see web_stb.cpp).
+set_source_files_properties(src/web/web_sdl.cpp src/web/web_stb.cpp PROPERTIES
+  INCLUDE_DIRECTORIES ${EMSCRIPTEN_ROOT_PATH}/third_party)
+# The library's own code is not held to our warnings.
+set_source_files_properties(src/web/web_stb.cpp PROPERTIES COMPILE_OPTIONS -w)
+# src/web/SDL.h stands before emscripten's own.
+target_include_directories(bdcore BEFORE PUBLIC src/web)
+target_include_directories(bdcore PUBLIC src src/SDL_mxf)
+
+set(web_link_options
+  -sINITIAL_MEMORY=64MB
+  -sEXPORTED_FUNCTIONS=_main,_web_timer_fires
+  -sEXPORTED_RUNTIME_METHODS=ccall)
+foreach(part img font level Tarnwick)
+  list(APPEND web_link_options "SHELL:--preload-file ${BD_WEB_DATA}/${part}@/${part}")
+endforeach()
+
+add_executable(brambledash src/web/web_main.cpp)
+target_link_libraries(brambledash PRIVATE bdcore)
+target_link_options(brambledash PRIVATE ${web_link_options})
+set_target_properties(brambledash PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+file(GLOB_RECURSE web_data CONFIGURE_DEPENDS ${BD_WEB_DATA}/*.bmp ${BD_WEB_DATA}/*.mxf ${BD_WEB_DATA}/*.grd)
+set_property(TARGET brambledash APPEND PROPERTY LINK_DEPENDS ${web_data})
+
+# The frame dump's scenes drawn by the web build, for the browser tests to hold against the
+# desktop's (tools/framedump).
+add_executable(framedump tools/framedump/scenes.cpp tests/web/frames_main.cpp)
+target_include_directories(framedump PRIVATE tools/framedump)
+target_link_libraries(framedump PRIVATE bdcore)
+target_link_options(framedump PRIVATE ${web_link_options})
+set_target_properties(framedump PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+set_property(TARGET framedump APPEND PROPERTY LINK_DEPENDS ${web_data})
+
+# The pages, copied whenever they change.
+set(web_pages)
+foreach(page web/index.html web/bench.html tests/web/frames.html)
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${WEB_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${page} ${WEB_DIR}/${name}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${page}
+    VERBATIM)
+  list(APPEND web_pages ${WEB_DIR}/${name})
+endforeach()
+
+set(web_gz)
+foreach(out brambledash.js brambledash.wasm brambledash.data)
+  add_custom_command(OUTPUT ${WEB_DIR}/${out}.gz
+    COMMAND gzip -9 -n -k -f ${WEB_DIR}/${out}
+    DEPENDS brambledash
+    VERBATIM)
+  list(APPEND web_gz ${WEB_DIR}/${out}.gz)
+endforeach()
+add_custom_target(web_site ALL DEPENDS ${web_pages} ${web_gz})
