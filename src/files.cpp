@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "SDL_mxf.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -158,6 +160,34 @@ const char* bmp_header_fault(const Uint8* head, size_t n, long long size)
 
 // Loading pictures --------------------------------------------------------------------------
 
+// Bits of a pixel that hold no channel (the fourth byte of a 32-bit pixel without alpha, the
+// top bit of a 5-5-5 one) come as the file has them, and some writers fill them. Cleared,
+// every white pixel holds exactly the value its format maps white to, so the white key
+// finds it in SDL's keyed blit and in the mirrored blit alike. Colours do not change.
+static void clear_spare_bits(SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    const int size = f->BytesPerPixel;
+    if (f->palette || (size != 2 && size != 4))
+        return;
+    const Uint32 used = f->Rmask | f->Gmask | f->Bmask | f->Amask;
+    const Uint32 all = size == 4 ? 0xFFFFFFFF : 0xFFFF;
+    if ((used & all) == all)
+        return;
+    if (Uint8* px = static_cast<Uint8*>(lock(s))) {
+        for (int y = 0; y < s->h; y++) {
+            Uint8* row = px + size_t(y) * s->pitch;
+            for (int x = 0; x < s->w; x++) {
+                if (size == 4)
+                    reinterpret_cast<Uint32*>(row)[x] &= used;
+                else
+                    reinterpret_cast<Uint16*>(row)[x] &= Uint16(used);
+            }
+        }
+    }
+    unlock(s);
+}
+
 SDL_Surface* load_picture_rw(SDL_RWops* rw, long long size)
 {
     if (!rw)
@@ -172,7 +202,10 @@ SDL_Surface* load_picture_rw(SDL_RWops* rw, long long size)
         SDL_RWclose(rw);
         return nullptr;
     }
-    return SDL_LoadBMP_RW(rw, 1);
+    SDL_Surface* s = SDL_LoadBMP_RW(rw, 1);
+    if (s)
+        clear_spare_bits(s);
+    return s;
 }
 
 SDL_Surface* load_picture_mem(const void* data, size_t size)

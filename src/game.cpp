@@ -482,15 +482,19 @@ static constexpr Uint32 NO_WHITE = 0xFFFFFFFF;
 
 // The key is white as the picture itself maps it: a 16-bit or palettized picture's white is
 // not the screen's. A palette without white would map it to its nearest colour, which
-// must not vanish.
+// must not vanish. The palette entry is looked at, not SDL_GetRGB's answer: the classic
+// SDL 1.2 widens a 5-bit 31 to 248, so a 16-bit white would not read back as white.
 int white_key(const SDL_Surface* pic, Uint32* key)
 {
-    const Uint32 white = SDL_MapRGB(pic->format, 255, 255, 255);
-    Uint8 r, g, b;
-    SDL_GetRGB(white, pic->format, &r, &g, &b);
-    if (r != 255 || g != 255 || b != 255) {
-        *key = NO_WHITE;
-        return 0;
+    const SDL_PixelFormat* f = pic->format;
+    const Uint32 white = SDL_MapRGB(f, 255, 255, 255);
+    if (f->palette) {
+        const SDL_Palette* p = f->palette;
+        if (white >= Uint32(p->ncolors) || p->colors[white].r != 255 || p->colors[white].g != 255 ||
+            p->colors[white].b != 255) {
+            *key = NO_WHITE;
+            return 0;
+        }
     }
     *key = white;
     return 1;

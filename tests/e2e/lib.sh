@@ -22,7 +22,8 @@
 
 set -euo pipefail
 
-E2E_TEST=$(basename "$0" .sh)
+# A script that runs as several tests (one a table row) names each run before sourcing this.
+E2E_TEST=${E2E_TEST:-$(basename "$0" .sh)}
 E2E_OUT=${E2E_OUT:-/tmp/brambledash-e2e}
 E2E_DIR="$E2E_OUT/$E2E_TEST"
 rm -rf "$E2E_DIR"
@@ -245,7 +246,11 @@ e2e_shot()
     local png="$E2E_DIR/$1.png" xwdf="$E2E_DIR/$1.xwd"
     [ -n "$WINDOW" ] || e2e_fail "e2e_shot before e2e_start"
     timeout 10 xwd -silent -id "$WINDOW" >"$xwdf" || e2e_fail "xwd of window $WINDOW failed"
-    timeout 20 "$E2E_CONVERT" "xwd:$xwdf" "png:$png" || e2e_fail "could not convert $xwdf"
+    # ImageMagick reads a 5-bit red or blue 0 of a 16-bit display as 8 (and 31 as 255): stretch
+    # those two channels back so black reads as black.
+    local fix=()
+    [ "$E2E_DEPTH" != 16 ] || fix=(-channel R,B -level 3.1373%,100% +channel)
+    timeout 20 "$E2E_CONVERT" "xwd:$xwdf" "${fix[@]}" "png:$png" || e2e_fail "could not convert $xwdf"
     rm -f "$xwdf"
     echo "$png"
 }
@@ -291,6 +296,27 @@ e2e_mask_diff()
 {
     "$E2E_CONVERT" "$E2E_DIR/$1-title.png" "$E2E_DIR/$2-title.png" -compose difference \
         -composite -threshold 50% -format "%[fx:int(mean*w*h+0.5)]\n" info:
+}
+
+# e2e_white NAME X Y W H: how many pixels of that region are pure white.
+e2e_white()
+{
+    local png
+    png=$(e2e_png "$1") || exit 1
+    "$E2E_CONVERT" "$png" -crop "$4x$5+$2+$3" +repage -fill black +opaque white -fill white \
+        -opaque white -colorspace gray -format "%[fx:int(mean*w*h+0.5)]\n" info: ||
+        e2e_fail "could not count white in $png"
+}
+
+# e2e_max_diff PNG1 PNG2 X Y W H: the largest difference of one colour channel (0 to 255)
+# between two pictures (screenshots of this test or another) in that region.
+e2e_max_diff()
+{
+    local a=$1 b=$2
+    [ -f "$a" ] && [ -f "$b" ] || e2e_fail "e2e_max_diff: no $a or $b"
+    "$E2E_CONVERT" \( "$a" -crop "$5x$6+$3+$4" +repage \) \( "$b" -crop "$5x$6+$3+$4" +repage \) \
+        -compose difference -composite -channel RGB -separate -evaluate-sequence max \
+        -format "%[fx:int(255*maxima+0.5)]\n" info: || e2e_fail "could not compare $a with $b"
 }
 
 # e2e_wait_exit SECONDS: waits for the game to end and prints its exit status.

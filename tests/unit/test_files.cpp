@@ -16,6 +16,7 @@
 
 #include "SDL_mxf.h"
 #include "files.h"
+#include "game.h"
 #include "level.h"
 #include "test_util.h"
 
@@ -255,6 +256,43 @@ TEST_F(Files, PicturesLoadInTheirOwnFormatAndCutOnesAreRefused)
         EXPECT_EQ(load_picture_mem(bytes.data(), bytes.size() - 1), nullptr) << format;
         SDL_FreeSurface(pic);
     }
+}
+
+// A 5-5-5 picture whose writer set the spare top bit of every pixel: loaded, the bit is
+// clear, so its white is the value the white key looks for, also in the mirrored blit, and
+// no colour changed.
+TEST(BmpHeader, SpareBitsOfAPixelAreClearedWhenLoaded)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    Bmp b;
+    b.width = 2;
+    b.height = 1;
+    b.bits = 16;
+    std::vector<Uint8> file = b.head();
+    const Uint16 pixels[2] = {0xFFFF, 0x83E0};  // white and pure green, top bits set
+    for (Uint16 p : pixels) {
+        file.push_back(Uint8(p));
+        file.push_back(Uint8(p >> 8));
+    }
+    ASSERT_EQ(static_cast<long long>(file.size()), b.size());
+    SDL_Surface* pic = load_picture_mem(file.data(), file.size());
+    ASSERT_NE(pic, nullptr) << SDL_GetError();
+    ASSERT_EQ(pic->format->BitsPerPixel, 15);
+    const Uint16* px = static_cast<const Uint16*>(pic->pixels);
+    EXPECT_EQ(px[0], 0x7FFF);
+    EXPECT_EQ(px[1], 0x03E0);
+
+    SDL_Surface* screen = test_util::picture_as(test_util::PIC_RGB24, 4, 1, 0, 0, 0);
+    Uint32 key;
+    ASSERT_TRUE(white_key(pic, &key));
+    SDL_Rect from = {0, 0, 2, 1}, to = {0, 0, 0, 0};
+    SDL_ReverseBlt(pic, &from, screen, &to, key);
+    SDL_Color c;
+    EXPECT_EQ(getpixel(screen, 0, 0, 24, screen->pitch, &c), SDL_MapRGB(screen->format, 0, 255, 0));
+    EXPECT_EQ(getpixel(screen, 1, 0, 24, screen->pitch, &c), 0u) << "white left out";
+    SDL_FreeSurface(screen);
+    SDL_FreeSurface(pic);
+    SDL_Quit();
 }
 
 }  // namespace
