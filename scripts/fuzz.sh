@@ -1,21 +1,57 @@
 #!/usr/bin/env bash
-# Runs every fuzzer of a fuzz build for a few seconds each, from its seed corpus.
-# usage: scripts/fuzz.sh BUILD_DIR SECONDS
+# Runs the fuzzers of a fuzz build, each for SECONDS (20 by default), from its corpus: the
+# hand-written seeds in fuzz/seeds/<target>/ and those the build made from the data tree in
+# BUILD_DIR/fuzz/seeds/<target>/. Inputs may be as long as the largest seed. Any sanitizer
+# report or crash stops the run and fails; each target prints its executions, executions a
+# second and coverage, and BUILD_DIR/fuzz/summary.txt keeps them.
+# usage: scripts/fuzz.sh BUILD_DIR [SECONDS] [TARGET...]
+#   FUZZ_FORK=N runs N fuzzing processes per target (libFuzzer's -fork), for long runs.
 set -euo pipefail
 build=$1
 seconds=${2:-20}
+shift $(( $# > 1 ? 2 : 1 ))
 root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
-for fuzzer in "$build"/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
-  name=$(basename "$fuzzer")
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for fuzzer in "$build"/fuzz/fuzz_*; do
+    [ -x "$fuzzer" ] && [ -f "$fuzzer" ] && targets+=("$(basename "$fuzzer")")
+  done
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzzers in $build/fuzz (configure with -DBD_FUZZ=ON)" >&2; exit 1; }
+
+summary="$build/fuzz/summary.txt"
+: >"$summary"
+for name in "${targets[@]}"; do
+  fuzzer="$build/fuzz/$name"
+  [ -x "$fuzzer" ] || { echo "no fuzzer $fuzzer" >&2; exit 1; }
   corpus="$build/fuzz/corpus/$name"
   mkdir -p "$corpus"
-  seeds="$root/fuzz/seeds/$name"
-  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-  echo "-- $name for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-    SDL_VIDEODRIVER=dummy "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=0 "$corpus" 2>"$build/fuzz/$name.log" ||
-    { tail -n 40 "$build/fuzz/$name.log"; exit 1; }
+  largest=4096
+  for seeds in "$root/fuzz/seeds/$name" "$build/fuzz/seeds/$name"; do
+    [ -d "$seeds" ] || continue
+    cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+    for f in "$seeds"/*; do
+      size=$(stat -c %s "$f")
+      [ "$size" -gt "$largest" ] && largest=$size
+    done
+  done
+  fork=()
+  [ -n "${FUZZ_FORK:-}" ] && fork=(-fork="$FUZZ_FORK" -ignore_crashes=0)
+  echo "-- $name for ${seconds}s (inputs up to $largest bytes)"
+  log="$build/fuzz/$name.log"
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    "$fuzzer" -max_total_time="$seconds" -max_len="$largest" -timeout=20 -rss_limit_mb=4096 \
+    -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" "${fork[@]}" "$corpus" 2>"$log" ||
+    { tail -n 60 "$log"; echo "== $name found a fault: the input is $build/fuzz/$name-*" >&2; exit 1; }
+  runs=$(awk '/stat::number_of_executed_units:/ { print $2 }' "$log" | tail -n 1)
+  rate=$(awk '/stat::average_exec_per_sec:/ { print $2 }' "$log" | tail -n 1)
+  cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1 || true)
+  line="$name: ${runs:-?} runs in ${seconds} s, ${rate:-?} exec/s, ${cov:-no coverage line}, corpus $(ls "$corpus" | wc -l) files"
+  echo "$line"
+  echo "$line" >>"$summary"
 done

@@ -12,18 +12,22 @@
 
 namespace test_util {
 
-std::string read_file(const std::string& path)
+// The rest of f, from where it stands; f is closed.
+static std::string read_rest(FILE* f)
 {
     std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, f)) > 0)
         out.append(buf, n);
     fclose(f);
     return out;
+}
+
+std::string read_file(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    return f ? read_rest(f) : std::string();
 }
 
 bool write_file(const std::string& path, const void* data, size_t n)
@@ -109,14 +113,8 @@ std::string caught_stderr(void (*f)())
     fflush(stderr);
     dup2(saved, 2);
     close(saved);
-    std::string err;
     rewind(t);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, t)) > 0)
-        err.append(buf, n);
-    fclose(t);
-    return err;
+    return read_rest(t);
 }
 
 const picture_format_name picture_formats[6] = {
