@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "game.h"
 #include "level.h"
 #include "lvlcheck.h"
@@ -205,7 +206,7 @@ struct Rgb {
 
 int load_rgb(const std::string& path, Rgb* pic)
 {
-    SDL_Surface* s = SDL_LoadBMP(path.c_str());
+    SDL_Surface* s = load_picture(path.c_str());
     if (!s)
         return 0;
     pic->w = s->w;
@@ -452,10 +453,10 @@ void picture_seeds(const std::string& game, const std::string& out)
         for (const Layout& l : layouts) {
             const std::string path = out + "/fuzz_picture/" + stem + "_" + l.name + ".bmp";
             write_bytes(path, encode_bmp(pic, l));
-            // A seed SDL refuses would only test the refusal.
-            SDL_Surface* back = SDL_LoadBMP(path.c_str());
+            // A seed the game refuses would only test the refusal.
+            SDL_Surface* back = load_picture(path.c_str());
             if (!back || back->w != pic.w || back->h != pic.h)
-                fail(path + ": SDL does not read it back (" + SDL_GetError() + ")");
+                fail(path + ": the game does not load it back (" + SDL_GetError() + ")");
             SDL_FreeSurface(back);
         }
     }
