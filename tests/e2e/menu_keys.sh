@@ -54,7 +54,9 @@ menu_until()
     shift
     for n in 1 2 3 4 5 6 7 8 9 10; do
         "$hold" "$1" "$MENU_TAP_MS"
-        e2e_sleep_ms "$MENU_SETTLE_MS"
+        # The rest varies from tap to tap: taps as far apart as a whole number of menu
+        # periods (the screenshot's time counts too) would each miss the menu's look alike.
+        e2e_sleep_ms $((MENU_SETTLE_MS + n * 97 % 230))
         [ "$(e2e_running)" = 1 ] || return 1
         e2e_shot now >/dev/null
         if eval "$2"; then
