@@ -181,6 +181,16 @@ tests.title_then_menu = async t => {
   if (await cdp.evaluate(t.page, 'document.title') !== 'Brambledash') t.fail('the game did not name the page');
   if (!await cdp.evaluate(t.page, "document.activeElement === document.getElementById('canvas')"))
     t.fail('the canvas does not have the keyboard focus');
+  // The picture fills the room beside the controls, scaled without smoothing.
+  const box = await cdp.evaluate(t.page, `(() => {
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    const stage = document.getElementById('stage');
+    return [c.width, c.height, stage.clientWidth, stage.clientHeight,
+            getComputedStyle(document.getElementById('canvas')).imageRendering]; })()`);
+  const [cw, ch, sw, sh, rendering] = box;
+  if (!(Math.abs(cw * 3 - ch * 4) <= 4 && cw <= sw && ch <= sh && (cw >= sw - 1 || ch >= sh - 1)))
+    t.fail(`the picture does not fit the window: ${box}`);
+  if (rendering !== 'pixelated') t.fail(`the picture is scaled with ${rendering}`);
   // The server sends the data gzipped, and the page takes it so.
   const sizes = await cdp.evaluate(t.page, `(() => {
     const e = performance.getEntriesByType('resource').find(r => r.name.endsWith('/brambledash.data'));
