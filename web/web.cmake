@@ -46,9 +46,15 @@ target_link_options(framedump PRIVATE ${web_link_options})
 set_target_properties(framedump PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
 set_property(TARGET framedump APPEND PROPERTY LINK_DEPENDS ${web_data})
 
+# The web layer's own checks, for the browser tests.
+add_executable(layer_checks tests/web/layer_main.cpp)
+target_link_libraries(layer_checks PRIVATE bdcore)
+target_link_options(layer_checks PRIVATE -sINITIAL_MEMORY=16MB)
+set_target_properties(layer_checks PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+
 # The pages, copied whenever they change.
 set(web_pages)
-foreach(page web/index.html web/bench.html tests/web/frames.html)
+foreach(page web/index.html web/bench.html tests/web/frames.html tests/web/layer.html)
   get_filename_component(name ${page} NAME)
   add_custom_command(OUTPUT ${WEB_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${page} ${WEB_DIR}/${name}

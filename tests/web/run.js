@@ -419,6 +419,16 @@ tests.frames_match_desktop = async t => {
   if (bad.length) t.fail(bad.join('; '));
 };
 
+// The web layer's own checks (tests/web/layer_main.cpp): the blit and the fill against a
+// plain definition on fenced surfaces, colour keys, streams, a decoded picture, the key
+// state and the d-pad as the hat.
+tests.web_layer = async t => {
+  await t.page.send('Page.navigate', { url: `${t.url}layer.html` });
+  await cdp.waitFor(t.page, 'window.bd && bd.ended !== null', 30000, 'the web layer checks');
+  const faults = await cdp.evaluate(t.page, 'bd.faults');
+  if (faults.length) t.fail(faults.slice(0, 8).join('; ') + (faults.length > 8 ? `; and ${faults.length - 8} more` : ''));
+};
+
 // Running ------------------------------------------------------------------------------------
 
 // The fake pad: the standard mapping's 17 buttons, all up, as navigator.getGamepads gives it.
