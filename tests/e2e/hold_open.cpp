@@ -56,35 +56,26 @@ static void hold(const char* path)
 
 using open_fn = int (*)(const char*, int, ...);
 
-static int pass_on(const char* name, const char* path, int flags, mode_t mode)
+// Holds path if it is listed, then opens it with the C library's own open or open64.
+static int held_open(const char* name, const char* path, int flags, va_list args)
 {
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
+    hold(path);
     static open_fn real_open = reinterpret_cast<open_fn>(dlsym(RTLD_NEXT, "open"));
     static open_fn real_open64 = reinterpret_cast<open_fn>(dlsym(RTLD_NEXT, "open64"));
-    open_fn real = strcmp(name, "open64") == 0 ? real_open64 : real_open;
-    return real(path, flags, mode);
+    return (strcmp(name, "open64") == 0 ? real_open64 : real_open)(path, flags, mode);
 }
 
-static mode_t mode_of(int flags, va_list args)
-{
-    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0;
-}
+// open and open64: one wrapper under both names.
+#define HELD_OPEN(fn)                                          \
+    extern "C" int fn(const char* path, int flags, ...)        \
+    {                                                          \
+        va_list args;                                          \
+        va_start(args, flags);                                 \
+        const int fd = held_open(#fn, path, flags, args);      \
+        va_end(args);                                          \
+        return fd;                                             \
+    }
 
-extern "C" int open(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
-    va_end(args);
-    hold(path);
-    return pass_on("open", path, flags, mode);
-}
-
-extern "C" int open64(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
-    va_end(args);
-    hold(path);
-    return pass_on("open64", path, flags, mode);
-}
+HELD_OPEN(open)
+HELD_OPEN(open64)

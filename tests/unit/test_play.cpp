@@ -52,6 +52,24 @@ void release_keys()
 
 // A fresh play world: a blank level in `level`, every table empty, small made images
 // in every slot the view draws from, and a 640 x 480 screen of our own as `front`.
+// Every kind of sprite, each way it faces.
+enum { SPRITE_HERO, SPRITE_EVIL, SPRITE_BULLET, SPRITE_ITEM };
+struct SpriteCase {
+    const char* name;
+    int what, dir;
+};
+const SpriteCase sprite_cases[] = {
+    {"hero facing right", SPRITE_HERO, 1},
+    {"hero facing left", SPRITE_HERO, 0},
+    {"enemy walking right", SPRITE_EVIL, 1},
+    {"enemy walking left", SPRITE_EVIL, 0},
+    {"bullet", SPRITE_BULLET, 1},
+    {"item", SPRITE_ITEM, 1},
+};
+constexpr int ONLY_CELL = 5 * COLUMN_CELLS + 4;  // view column 5, row 4
+constexpr int ONLY_X = VIEW_X + 16 * 5 + 2;
+constexpr int ONLY_Y = VIEW_Y + 16 * 4 + 2;
+
 struct Play : ::testing::Test {
     _Level* saved_level = nullptr;
     SDL_Surface* saved_front = nullptr;
@@ -137,6 +155,32 @@ struct Play : ::testing::Test {
         return static_cast<Uint32*>(screen->pixels)[y * screen->pitch / 4 + x];
     }
     Uint32 colour_of(SDL_Surface* s) { return static_cast<Uint32*>(s->pixels)[0]; }
+
+    // Makes c's sprite, drawn from img (image 2 of the hero or of enemy 0's frames, the
+    // bullet, an item of kind 3), the only thing in view cell ONLY_CELL; ONLY_X, ONLY_Y
+    // lies inside it.
+    void place_only(const SpriteCase& c, SDL_Surface* img, SDL_Surface** frames)
+    {
+        init_particles(emiter);
+        evil[0].set = -1;
+        level->items[0] = {0, 0};
+        hero.pos = 700;
+        hero.frame = 2;
+        hero.dir = c.dir;
+        if (c.what == SPRITE_HERO) {
+            hero.pos = ONLY_CELL;
+            hgfx[2] = img;
+        } else if (c.what == SPRITE_EVIL) {
+            frames[2] = img;
+            evil[0] = {ONLY_CELL, 0, 0, 2, c.dir, 0, 0, frames};
+        } else if (c.what == SPRITE_BULLET) {
+            particles[0] = img;
+            rls_particle(emiter, ONLY_CELL, 1, 1);
+        } else {
+            collect[3] = img;
+            level->items[0] = {ONLY_CELL, 3};
+        }
+    }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -1112,51 +1156,19 @@ TEST_F(Play, SpritesShowTheirCurrentImageWithWhiteLeftOut)
 {
     // Each sprite's current image is all white and every other image of it red: the
     // tile below must show through wherever the sprite lies.
-    enum { HERO, EVIL, BULLET, ITEM };
-    struct Case {
-        const char* name;
-        int what, dir;
-    };
-    const Case cases[] = {
-        {"hero facing right", HERO, 1},
-        {"hero facing left", HERO, 0},
-        {"enemy walking right", EVIL, 1},
-        {"enemy walking left", EVIL, 0},
-        {"bullet", BULLET, 1},
-        {"item", ITEM, 1},
-    };
     SDL_Surface* red = image(FIGURE_W, FIGURE_H, 255, 0, 0);
-    const int j = cell(5, 4);
-    const int x = VIEW_X + 16 * 5 + 2, y = VIEW_Y + 16 * 4 + 2;
-    for (const Case& c : cases) {
+    for (const SpriteCase& c : sprite_cases) {
         SCOPED_TRACE(c.name);
         SDL_Surface* white = image(FIGURE_W, FIGURE_H, 255, 255, 255);  // no key yet
-        SDL_Surface* set_a[EVIL_SET_FRAMES] = {red, red, white, red, red};
+        SDL_Surface* set_a[EVIL_SET_FRAMES] = {red, red, red, red, red};
         for (int i = 0; i < 9; i++)
             hgfx[i] = red;
         particles[0] = red;
         for (int i = 1; i < 8; i++)
             collect[i] = red;
-        init_particles(emiter);
-        evil[0].set = -1;
-        level->items[0] = {0, 0};
-        hero.pos = 700;
-        hero.frame = 2;
-        hero.dir = c.dir;
-        if (c.what == HERO) {
-            hero.pos = j;
-            hgfx[2] = white;
-        } else if (c.what == EVIL) {
-            evil[0] = {j, 0, 0, 2, c.dir, 0, 0, set_a};
-        } else if (c.what == BULLET) {
-            particles[0] = white;
-            rls_particle(emiter, j, 1, 1);
-        } else {
-            collect[3] = white;
-            level->items[0] = {j, 3};
-        }
+        place_only(c, white, set_a);
         frame();
-        EXPECT_EQ(pixel(x, y), colour_of(gfx[0]));
+        EXPECT_EQ(pixel(ONLY_X, ONLY_Y), colour_of(gfx[0]));
     }
 }
 
@@ -1166,44 +1178,17 @@ TEST_F(Play, SpritesShowTheirCurrentImageWithWhiteLeftOut)
 TEST_F(Play, SpritesAreKeyedWithTheirOwnWhiteInEveryFormat)
 {
     using namespace test_util;
-    enum { HERO, EVIL, BULLET, ITEM };
-    const struct {
-        const char* name;
-        int what, dir;
-    } sprites[] = {
-        {"hero facing right", HERO, 1}, {"hero facing left", HERO, 0},    {"enemy walking right", EVIL, 1},
-        {"enemy walking left", EVIL, 0}, {"bullet", BULLET, 1},            {"item", ITEM, 1},
-    };
-    const int j = cell(5, 4);
-    const int x = VIEW_X + 16 * 5 + 2, y = VIEW_Y + 16 * 4 + 2;
     for (const picture_format_name& pf : picture_formats) {
-        for (const auto& c : sprites) {
+        for (const SpriteCase& c : sprite_cases) {
             SCOPED_TRACE(std::string(pf.name) + ", " + c.name);
             SDL_Surface* white = picture_as(pf.format, FIGURE_W, FIGURE_H, 255, 255, 255);
             made.push_back(white);
-            SDL_Surface* set_a[EVIL_SET_FRAMES] = {white};
-            init_particles(emiter);
-            evil[0].set = -1;
-            level->items[0] = {0, 0};
-            hero.pos = 700;
-            hero.frame = 0;
-            hero.dir = c.dir;
-            if (c.what == HERO) {
-                hero.pos = j;
-                hgfx[0] = white;
-            } else if (c.what == EVIL) {
-                evil[0] = {j, 0, 0, 0, c.dir, 0, 0, set_a};
-            } else if (c.what == BULLET) {
-                particles[0] = white;
-                rls_particle(emiter, j, 1, 1);
-            } else {
-                collect[3] = white;
-                level->items[0] = {j, 3};
-            }
+            SDL_Surface* set_a[EVIL_SET_FRAMES] = {};
+            place_only(c, white, set_a);
             frame();
             const Uint32 want = pf.format == PIC_PAL8_NO_WHITE ? SDL_MapRGB(screen->format, 250, 250, 250)
                                                                : colour_of(gfx[0]);
-            EXPECT_EQ(pixel(x, y), want);
+            EXPECT_EQ(pixel(ONLY_X, ONLY_Y), want);
         }
     }
 }
