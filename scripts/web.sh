@@ -15,7 +15,8 @@ export NODE_PATH=/usr/share/nodejs
 jobs=${WEB_JOBS:-$(nproc)}
 
 cmake -S . -B build-web/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DBD_TESTS=OFF -DBD_BENCH=OFF >/dev/null
-ninja -C build-web/native -j"$jobs" game_data
+# The data tree, and the desktop frame dump that the browser frame test compares with.
+ninja -C build-web/native -j"$jobs" game_data framedump
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBD_WEB_DATA="$PWD/build-web/native/game" >/dev/null
 ninja -C build-web -j"$jobs"
