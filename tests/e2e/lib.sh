@@ -197,6 +197,10 @@ e2e_check_sdl()
     want=$(readlink -f "$1")
     grep -qF "$want" "/proc/$GAME_PID/maps" ||
         e2e_fail "the game runs on $(grep -o '/[^ ]*libSDL[^ ]*' "/proc/$GAME_PID/maps" | sort -u | tr '\n' ' '), not on $want"
+    # A release whose libsdl1.2debian is itself the compatibility layer would load SDL 2.
+    if grep -q 'libSDL2' "/proc/$GAME_PID/maps"; then
+        e2e_fail "$want runs on SDL 2: it is no classic SDL 1.2"
+    fi
 }
 
 # Gives the game window the keyboard focus; no window manager is needed for this.
