@@ -24,8 +24,7 @@ target_include_directories(bdcore PUBLIC src src/SDL_mxf)
 
 set(web_link_options
   -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_web_timer_fires
-  -sEXPORTED_RUNTIME_METHODS=ccall)
+  -sEXPORTED_FUNCTIONS=_main,_web_timer_fires)
 foreach(part img font level Tarnwick)
   list(APPEND web_link_options "SHELL:--preload-file ${BD_WEB_DATA}/${part}@/${part}")
 endforeach()

@@ -43,8 +43,8 @@ void web_wm_set_caption(const char* title, const char* icon);
 SDL_RWops* web_rw_from_file(const char* file, const char* mode);
 SDL_RWops* web_rw_from_fp(FILE* fp, int autoclose);
 SDL_RWops* web_rw_from_mem(const void* mem, int size);
-// A BMP from the stream's position on, decoded by the browser SDL's stb_image, its
-// format's shifts filled in; null when it cannot be read or decoded.
+// A BMP from the stream's position on, decoded with stb_image (web_stb.cpp) into a 32-bit
+// RGBA surface, its format's shifts filled in; null when it cannot be read or decoded.
 SDL_Surface* web_load_bmp_rw(SDL_RWops* src, int freesrc);
 // Frees a surface and forgets its colour key.
 void web_free_surface(SDL_Surface* surf);

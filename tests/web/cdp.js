@@ -26,6 +26,8 @@ async function launch({ log, width = 960, height = 540 } = {}) {
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
     '--disable-backgrounding-occluded-windows',
+    // A container's /dev/shm is often too small for Chromium; /tmp serves instead.
+    '--disable-dev-shm-usage',
     `--user-data-dir=${profile}`, `--window-size=${width},${height}`,
     '--remote-debugging-pipe', 'about:blank',
   ];
