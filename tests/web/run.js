@@ -358,11 +358,18 @@ tests.pad_dpad = async t => {
 tests.play_tick_rate = async t => {
   await playFlatLevel(t);
   if (!isPlay(await t.shot('play'))) t.fail('play did not start');
-  const count = () => cdp.evaluate(t.page, '[Module._web_timer_fires(), performance.now()]');
-  const [n0, t0] = await count();
-  await cdp.sleep(4000);
-  const [n1, t1] = await count();
-  const rate = (n1 - n0) / ((t1 - t0) / 1000);
+  // Timed from one firing to another, in the page, so the window holds whole periods.
+  const rate = await cdp.evaluate(t.page, `(async () => {
+    const fires = () => Module._web_timer_fires();
+    const edge = async () => {
+      const n = fires();
+      while (fires() === n) await new Promise(r => setTimeout(r, 1));
+      return [fires(), performance.now()];
+    };
+    const [n0, t0] = await edge();
+    await new Promise(r => setTimeout(r, 4000));
+    const [n1, t1] = await edge();
+    return (n1 - n0) / ((t1 - t0) / 1000); })()`);
   console.log(`  play tick: ${rate.toFixed(2)} a second`);
   if (!(rate > 12.2 && rate < 12.8)) t.fail(`the play tick fires ${rate.toFixed(2)} times a second, not 12.5`);
 };
