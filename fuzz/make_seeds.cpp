@@ -25,9 +25,10 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t SETUP_LIVES_3 = 3;     // bits 0-1: lives at the start
 constexpr uint8_t SETUP_HIGH_SCORE = 4;  // the score starts just below the largest int
 constexpr uint8_t TICK_SHOT = 8;         // 's' held in this tick
-constexpr uint8_t TICK_FRAMES_2 = 0x10;  // bits 4-5: frames drawn after the tick, less one
+constexpr uint8_t TICK_FRAMES_4 = 0x30;  // bits 4-5: frames drawn after the tick, less one
 constexpr int SETTLE_TICKS = 24;         // a hero placed at row 0 has landed by then
 constexpr int SHOT_EVERY = 6;            // ticks between shots in the fighting seeds
+constexpr int BACK_TICKS = 60;           // ticks walking back left at the end of them
 
 int failed;
 
@@ -148,16 +149,19 @@ void level_seeds(const std::string& game, const std::string& out)
             quiet.push_back(uint8_t(k));
         write_bytes(out + "/fuzz_play/" + lf.name + "_exit", quiet);
 
-        // The same way with the grandmas in and a shot now and then, on a high score.
+        // The same way with the grandmas in, on a high score, stopping now and then to fire
+        // (a shot leaves only after frames in which the hero stands still), then back left
+        // so the view scrolls back, firing again.
         Bytes fight = file;
         fight.push_back(SETUP_LIVES_3 | SETUP_HIGH_SCORE);
         fight.insert(fight.end(), SETTLE_TICKS, 0);
         for (size_t i = 0; i < keys.size(); i++) {
-            uint8_t b = uint8_t(keys[i]);
             if (i % SHOT_EVERY == 0 && !(keys[i] & KEY_JUMP))
-                b |= TICK_SHOT | TICK_FRAMES_2 * 3;
-            fight.push_back(b);
+                fight.push_back(TICK_SHOT | TICK_FRAMES_4);
+            fight.push_back(uint8_t(keys[i]));
         }
+        for (int i = 0; i < BACK_TICKS; i++)
+            fight.push_back(i % SHOT_EVERY == 0 ? TICK_SHOT | TICK_FRAMES_4 : KEY_LEFT);
         write_bytes(out + "/fuzz_play/" + lf.name + "_fight", fight);
     }
 }
