@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the fuzzers of a fuzz build, each for SECONDS (20 by default), from its corpus: the
-# hand-written seeds in fuzz/seeds/<target>/ and those the build made from the data tree in
+# Runs the fuzzers of a fuzz build, each for SECONDS (20 by default), from its corpus
+# BUILD_DIR/fuzz/corpus/<target>/ (where new inputs are kept), the hand-written seeds in
+# fuzz/seeds/<target>/ and those the build made from the data tree in
 # BUILD_DIR/fuzz/seeds/<target>/. Inputs may be as long as the largest seed. Any sanitizer
 # report or crash stops the run and fails; each target prints its executions, executions a
 # second and coverage, and BUILD_DIR/fuzz/summary.txt keeps them.
@@ -28,10 +29,13 @@ for name in "${targets[@]}"; do
   [ -x "$fuzzer" ] || { echo "no fuzzer $fuzzer" >&2; exit 1; }
   corpus="$build/fuzz/corpus/$name"
   mkdir -p "$corpus"
+  # New inputs go to the first folder; the seed folders are only read, so a seed the build
+  # makes anew is always read as it is now.
+  dirs=("$corpus")
   largest=4096
   for seeds in "$root/fuzz/seeds/$name" "$build/fuzz/seeds/$name"; do
     [ -d "$seeds" ] || continue
-    cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+    dirs+=("$seeds")
     for f in "$seeds"/*; do
       size=$(stat -c %s "$f")
       [ "$size" -gt "$largest" ] && largest=$size
@@ -46,7 +50,7 @@ for name in "${targets[@]}"; do
     LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     "$fuzzer" -max_total_time="$seconds" -max_len="$largest" -timeout=20 -rss_limit_mb=4096 \
-    -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" "${fork[@]}" "$corpus" 2>"$log" ||
+    -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" "${fork[@]}" "${dirs[@]}" 2>"$log" ||
     { tail -n 60 "$log"; echo "== $name found a fault: the input is $build/fuzz/$name-*" >&2; exit 1; }
   runs=$(awk '/stat::number_of_executed_units:/ { print $2 }' "$log" | tail -n 1)
   rate=$(awk '/stat::average_exec_per_sec:/ { print $2 }' "$log" | tail -n 1)
