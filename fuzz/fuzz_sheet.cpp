@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FontSheet back;
-    if (!round_trip(path, sh, &back))
+    const bool read_back = round_trip(path, sh, &back);
+    remove(path);  // one file a process, gone between inputs and when the run ends
+    if (!read_back)
         return 0;
     if (back.width != sh.width || back.height != sh.height || back.cells != sh.cells)
         __builtin_trap();

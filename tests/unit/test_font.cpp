@@ -178,7 +178,7 @@ TEST(FontLoad, MissingHeaderFieldsCountAsZero)
     half_t.push_back(0);
     r = load_bytes("half_transparent.mxf", half_t);
     ASSERT_NE(r.font, nullptr);
-    EXPECT_EQ(r.font->letters['A'].fnt_ptr[0][0], 0);
+    EXPECT_EQ(r.font->letters[int('A')].fnt_ptr[0][0], 0);
     EXPECT_EQ(r.font->letters[127].fnt_ptr[0][0], 0);
     SDL_FreeFont(r.font);
 }
@@ -197,8 +197,8 @@ TEST(FontLoad, TransparentFieldOnlyFillsCellsAndTcolorIsZero)
     loaded r = load_bytes("transparent5.mxf", b);
     ASSERT_NE(r.font, nullptr);
     EXPECT_EQ(r.font->tcolor, 0);
-    EXPECT_EQ(r.font->letters['A'].fnt_ptr[0][0], 0);
-    EXPECT_EQ(r.font->letters['A'].fnt_ptr[0][1], 5);
+    EXPECT_EQ(r.font->letters[int('A')].fnt_ptr[0][0], 0);
+    EXPECT_EQ(r.font->letters[int('A')].fnt_ptr[0][1], 5);
 
     // So the cell of value 5 inks and the cell of value 0 does not.
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 32, 0xFF0000, 0xFF00, 0xFF, 0);
@@ -258,11 +258,11 @@ SDL_Font* test_font(int w = 8, int h = 14)
         return nullptr;
     for (int i = 0; i < 6 && i < w; i++)
         for (int z = 0; z < 13 && z < h; z++)
-            m->letters['A'].fnt_ptr[i][z] = 1;
+            m->letters[int('A')].fnt_ptr[i][z] = 1;
     if (w > 0 && h > 0)
-        m->letters['.'].fnt_ptr[0][0] = 1;
+        m->letters[int('.')].fnt_ptr[0][0] = 1;
     if (w > 2 && h > 13)
-        m->letters['_'].fnt_ptr[2][13] = 1;
+        m->letters[int('_')].fnt_ptr[2][13] = 1;
     return m;
 }
 
@@ -532,8 +532,8 @@ SDL_Font* diagonal_font()
 {
     SDL_Font* m = static_cast<SDL_Font*>(malloc(sizeof(SDL_Font)));
     InitFont(m, 2, 2, 0);
-    m->letters['A'].fnt_ptr[0][0] = 1;
-    m->letters['A'].fnt_ptr[1][1] = 1;
+    m->letters[int('A')].fnt_ptr[0][0] = 1;
+    m->letters[int('A')].fnt_ptr[1][1] = 1;
     return m;
 }
 

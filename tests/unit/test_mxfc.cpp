@@ -44,10 +44,10 @@ TEST(Mxfc, SheetToMxfToSheetIsTheSame)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->mx, 3);
     EXPECT_EQ(f->my, 4);
-    EXPECT_NE(f->letters['A'].fnt_ptr[1][0], 0);   // column 1, row 0
-    EXPECT_EQ(f->letters['A'].fnt_ptr[1][1], 0);
+    EXPECT_NE(f->letters[int('A')].fnt_ptr[1][0], 0);   // column 1, row 0
+    EXPECT_EQ(f->letters[int('A')].fnt_ptr[1][1], 0);
     EXPECT_NE(f->letters[1].fnt_ptr[2][3], 0);
-    EXPECT_EQ(f->letters['B'].fnt_ptr[0][0], 0);   // not in the sheet: blank
+    EXPECT_EQ(f->letters[int('B')].fnt_ptr[0][0], 0);   // not in the sheet: blank
     SDL_FreeFont(f);
 
     ASSERT_EQ(run("-d " + tmp("rt.mxf") + " " + tmp("rt_back.sheet"), &err), 0) << err;
