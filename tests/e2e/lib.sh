@@ -7,6 +7,7 @@
 #   e2e_key Escape
 #   status=$(e2e_wait_exit 10)     # assign first: a timeout then ends the test
 #   [ "$status" = 0 ] || e2e_fail "exit status $status"
+#   (or e2e_quit_clean: those three lines, and no error lines either)
 #
 # Environment (set by CTest): GAME_DIR, the built game beside its data tree; E2E_OUT, where
 # each test keeps its screenshots and the game's stderr (E2E_OUT/<test>/). Optional:
@@ -347,6 +348,16 @@ e2e_running()
 e2e_stderr()
 {
     cat "$E2E_DIR/stderr.txt"
+}
+
+# Escape ends the game within 10 s with status 0 and nothing on its error stream.
+e2e_quit_clean()
+{
+    local status
+    e2e_key Escape
+    status=$(e2e_wait_exit 10)
+    [ "$status" = 0 ] || e2e_fail "exit status $status"
+    [ -z "$(e2e_stderr)" ] || e2e_fail "error lines: $(e2e_stderr)"
 }
 
 # Asks the game window to close as a window manager's close button does (WM_DELETE_WINDOW),

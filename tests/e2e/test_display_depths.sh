@@ -49,10 +49,7 @@ if [ -n "${1:-}" ]; then
     wait_for intro 'is_black intro 300 60 && ! is_black intro 30 20' "no level intro"
     e2e_key Return
     wait_for play 'is_black play 30 20' "no play screen"
-    e2e_key Escape
-    status=$(e2e_wait_exit 10)
-    [ "$status" = 0 ] || e2e_fail "exit status $status"
-    [ -z "$(e2e_stderr)" ] || e2e_fail "error lines: $(e2e_stderr)"
+    e2e_quit_clean
     exit 0
 fi
 

@@ -52,8 +52,5 @@ e2e_title_mask installed
 [ "$(e2e_ink installed 150 95 440 40)" -gt 100 ] || e2e_fail "the intro shows no title"
 differ=$(e2e_mask_diff reference installed)
 [ "$differ" -lt 20 ] || e2e_fail "the intro's title is not the --run level's ($differ pixels differ)"
-e2e_key Escape
-status=$(e2e_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "exit status $status"
-[ -z "$(e2e_stderr)" ] || e2e_fail "error lines: $(e2e_stderr)"
+e2e_quit_clean
 echo "ok: the installed command runs a relative --run level from the player's folder"

@@ -39,8 +39,5 @@ e2e_release_open 1
 expect_message sound "0 0 255" 150            # "Loading Sound Effects...", small font, blue
 e2e_release_open 2
 sleep 1.5
-e2e_key Escape
-status=$(e2e_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "exit status $status"
-[ -z "$(e2e_stderr)" ] || e2e_fail "error lines: $(e2e_stderr)"
+e2e_quit_clean
 echo "ok: the loading messages show in their fonts and colours"

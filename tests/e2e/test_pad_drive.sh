@@ -55,8 +55,5 @@ e2e_shot back >/dev/null
 # Walls fill view columns 0 and 1, so walking left stops with the hero in column 3.
 [ "$(play_hero_area back 3)" -gt 100 ] || e2e_fail "hat left did not walk the hero back to the wall"
 
-e2e_key Escape
-status=$(e2e_wait_exit 10)
-[ "$status" = 0 ] || e2e_fail "exit status $status"
-[ -z "$(e2e_stderr)" ] || e2e_fail "error lines: $(e2e_stderr)"
+e2e_quit_clean
 echo "ok: the pad moves through the menu, the credits and the intro, and walks, jumps and shoots"
