@@ -502,15 +502,14 @@ int white_key(const SDL_Surface* pic, Uint32* key)
 
 void key_white(SDL_Surface* pic)
 {
-    Uint32 key;
-    if (!white_key(pic, &key))
-        return;
     // This is the only place the game keys a picture, always with the picture's own white,
-    // so a picture that has a key has this one. (The browser's SDL keeps no colorkey
-    // field to compare with.)
+    // so a picture that has a key has this one, and every frame after the first stops here.
+    // (The browser's SDL keeps no colorkey field to compare with.)
     if (pic->flags & SDL_SRCCOLORKEY)
         return;
-    SDL_SetColorKey(pic, SDL_SRCCOLORKEY, key);
+    Uint32 key;
+    if (white_key(pic, &key))
+        SDL_SetColorKey(pic, SDL_SRCCOLORKEY, key);
 }
 
 // Mirrored blit and rectangle overlap ------------------------------------------------------
