@@ -19,7 +19,6 @@ constexpr int FIGURE_W = 2 * CELL_PIXELS;   // the hero is two cells wide and fo
 constexpr int FIGURE_H = 4 * CELL_PIXELS;
 constexpr int MARK = 2;                     // width of frames and path lines
 constexpr int ITEM_KINDS = 5;               // item kinds 1 to 5
-constexpr Uint8 FULL = 255;
 
 struct Rgb {
     Uint8 r, g, b;
@@ -94,11 +93,10 @@ void draw_trail(SDL_Surface* s, const std::vector<int>& cells, Uint32 c)
              2 * MARK, 2 * MARK, c);
 }
 
-void draw_whole(SDL_Surface* img, SDL_Surface* s, int x, int y, Uint32 key)
+// Keyed as the map view keys it, so the game draws the same pictures alike after the map.
+void draw_whole(SDL_Surface* img, SDL_Surface* s, int x, int y)
 {
-    // As the map view does: the key is set only when the picture lacks it.
-    if (!(img->flags & SDL_SRCCOLORKEY) || img->format->colorkey != key)
-        SDL_SetColorKey(img, SDL_SRCCOLORKEY, key);
+    key_white(img);
     SDL_Rect d = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(img->w),
                   static_cast<Uint16>(img->h)};
     SDL_UpperBlit(img, nullptr, s, &d);
@@ -133,15 +131,17 @@ void draw_tiles(SDL_Surface* s, const _Level* l)
 // enemy k and item k in turn): the hero facing right, every grandma facing left (the
 // mirrored draw of its first 31 columns), the items of kinds 1 to 5 in turn by slot, since
 // the game draws each item's kind afresh at every load.
-void draw_sprites(SDL_Surface* s, const _Level* l, Uint32 key)
+void draw_sprites(SDL_Surface* s, const _Level* l)
 {
     for (int n = 0; n < MAP_CELLS; n++) {
         int x = cell_x(n), y = cell_y(n);
         if (l->hero_start == n && hgfx[0])
-            draw_whole(hgfx[0], s, x, y, key);
+            draw_whole(hgfx[0], s, x, y);
         for (int k = 0; k < EVIL_SLOTS; k++) {
             SDL_Surface* e = evil_gfx[0];
             if (l->evil_start[k] == n && n != 0 && e) {
+                Uint32 key;
+                white_key(e, &key);
                 SDL_Rect from = {0, 0, static_cast<Uint16>(e->w - 1), static_cast<Uint16>(e->h)};
                 SDL_Rect to = {static_cast<Sint16>(x), static_cast<Sint16>(y),
                                static_cast<Uint16>(e->w), static_cast<Uint16>(e->h)};
@@ -149,7 +149,7 @@ void draw_sprites(SDL_Surface* s, const _Level* l, Uint32 key)
             }
             SDL_Surface* item = collect[1 + k % ITEM_KINDS];
             if (l->items[k].type != 0 && l->items[k].pos == n && item)
-                draw_whole(item, s, x, y, key);
+                draw_whole(item, s, x, y);
         }
     }
 }
@@ -169,17 +169,16 @@ void draw_marks(SDL_Surface* s, const _Level* l)
 int map_level(const _Level* l, const std::vector<int>& path, const std::vector<std::vector<int>>& faults,
               const char* png)
 {
-    // The screen's own format, so the white key is the very value the map view uses.
+    // The screen's own format, so the map's pixels are the ones the map view shows.
     SDL_PixelFormat* f = front->format;
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, MAP_W, MAP_H, f->BitsPerPixel, f->Rmask,
                                           f->Gmask, f->Bmask, 0);
     if (!s)
         return 0;
-    Uint32 key = SDL_MapRGB(s->format, FULL, FULL, FULL);
     SDL_FillRect(s, nullptr, 0);
     draw_background(s);
     draw_tiles(s, l);
-    draw_sprites(s, l, key);
+    draw_sprites(s, l);
     draw_marks(s, l);
     for (const std::vector<int>& cells : faults)
         draw_trail(s, cells, colour(s, FAULT_COLOUR));
