@@ -164,6 +164,12 @@ void level_seeds(const std::string& game, const std::string& out)
             fight.push_back(i % SHOT_EVERY == 0 ? TICK_SHOT | TICK_FRAMES_4 : KEY_LEFT);
         write_bytes(out + "/fuzz_play/" + lf.name + "_fight", fight);
     }
+
+    // A file that ends after the first enemy slot, that enemy at the largest int: the rest
+    // of the record reads as zeros, and the enemy's cell is far past the map's end.
+    Bytes far(offsetof(_Level, evil_start), 0);
+    put32(&far, INT32_MAX);
+    write_bytes(out + "/fuzz_level/enemy_at_int_max.grd", far);
 }
 
 // Fonts ---------------------------------------------------------------------------------------
