@@ -296,11 +296,8 @@ struct MenuLevels : Screens {
         char cwd[1024];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         home = cwd;
-        std::string pattern = std::string(BD_TMP) + "/screens.XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        tree = buf.data();
+        tree = test_util::make_temp_dir("screens").string();
+        ASSERT_FALSE(tree.empty());
         ASSERT_EQ(chdir(tree.c_str()), 0);
         ASSERT_EQ(system("mkdir -p level Tarnwick/level"), 0);
         write_level("level/level1.grd");

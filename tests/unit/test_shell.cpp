@@ -97,11 +97,8 @@ struct Shell : ::testing::Test {
     void SetUp() override
     {
         home = fs::current_path();
-        std::string pattern = std::string(BD_TMP) + "/shell.XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        tree = buf.data();
+        tree = test_util::make_temp_dir("shell");
+        ASSERT_FALSE(tree.empty());
         fs::current_path(tree);
         start_video();
         for (const char* f : image_files)

@@ -133,11 +133,8 @@ struct Texts : ::testing::Test {
     void SetUp() override
     {
         home = fs::current_path();
-        std::string pattern = std::string(BD_TMP) + "/texts.XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        tree = buf.data();
+        tree = test_util::make_temp_dir("texts");
+        ASSERT_FALSE(tree.empty());
         // The shipped pictures and fonts; a level of the test's own, so its name is known.
         for (const char* d : {"img", "font", "Tarnwick"})
             fs::create_directory_symlink(fs::path(BD_GAME_DIR) / d, tree / d);

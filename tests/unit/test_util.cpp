@@ -157,6 +157,16 @@ SDL_Surface* picture_as(picture_format format, int w, int h, Uint8 r, Uint8 g, U
     return s;
 }
 
+std::filesystem::path make_temp_dir(const char* prefix)
+{
+    std::string pattern = std::string(BD_TMP) + "/" + prefix + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        ADD_FAILURE() << pattern << ": cannot make the folder";
+        return {};
+    }
+    return pattern;
+}
+
 std::vector<std::filesystem::path> saved_frames()
 {
     std::vector<std::filesystem::path> out;

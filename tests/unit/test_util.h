@@ -40,6 +40,10 @@ std::string read_file(const std::string& path);
 bool write_file(const std::string& path, const void* data, size_t n);
 bool write_file(const std::string& path, const std::string& data);
 
+// A new empty folder under BD_TMP whose name starts with prefix (tests run in parallel, so
+// each gets its own); a test failure, and an empty path, when it cannot be made.
+std::filesystem::path make_temp_dir(const char* prefix);
+
 // Runs command through the shell with its output and error streams each caught in a file
 // of its own; the exit status (-1 when it did not exit), and what each stream held where
 // out or err is given.
