@@ -2,9 +2,6 @@
 // and the level progression, run on a small data tree made in a temp folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,20 +141,7 @@ struct Shell : ::testing::Test {
     }
 
     // Runs f with the standard error stream caught into err.
-    void caught(void (*f)())
-    {
-        fflush(stderr);
-        int saved = dup(2);
-        int fd = open("stderr.txt", O_CREAT | O_TRUNC | O_WRONLY, 0644);
-        ASSERT_GE(fd, 0);
-        dup2(fd, 2);
-        close(fd);
-        f();
-        fflush(stderr);
-        dup2(saved, 2);
-        close(saved);
-        err = test_util::read_file("stderr.txt");
-    }
+    void caught(void (*f)()) { err = test_util::caught_stderr(f); }
 
     void init_caught() { caught(init); }
 };
