@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Tries one level: compiles its text (a .grd is taken as it is), lets the level checker walk
 # it (the shortest path, the items in reach, what is wrong), draws the whole map as a PNG and
-# starts the game on it with --run from the data tree. Arguments after the file go to the game.
+# starts the game on it with --run from the data tree. The game takes --run only as its whole
+# command line, so nothing else is passed to it.
 #
-#   scripts/try-level.sh FILE.txt|FILE.grd [--full]
+#   scripts/try-level.sh FILE.txt|FILE.grd
 #
 # A level the checker fails is still played (so you can see why), after its report. The
 # compiled level and the map go to build/try/ (TRY_LEVEL_DIR); BD_BUILD names another build
 # folder, and TRY_LEVEL_BUILT=1 skips the set-up and the build when that folder is complete.
 set -euo pipefail
 
-usage() { echo "usage: scripts/try-level.sh FILE.txt|FILE.grd [game arguments]" >&2; exit 2; }
-[ $# -ge 1 ] || usage
+usage() { echo "usage: scripts/try-level.sh FILE.txt|FILE.grd" >&2; exit 2; }
+[ $# -eq 1 ] || usage
 src=$1
-shift
 case "$src" in
     *.txt | *.grd) ;;
     *) usage ;;
@@ -55,4 +55,4 @@ game="$build/game"
 run=$(realpath --relative-to="$game" "$grd")
 [ "${#run}" -le 255 ] || run=$(realpath "$grd")
 cd "$game"
-exec ./brambledash --run "$run" "$@"
+exec ./brambledash --run "$run"
