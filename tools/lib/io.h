@@ -1,0 +1,24 @@
+// io.h: how the tools read and write files. They read as the game reads: regular files only,
+// never waiting on a pipe or a device, and never more than a bound. They write as a compiler
+// does: into a temporary file beside the target, every write and the close checked, renamed
+// into place only when whole, so a full disk or a failed run leaves the old file as it was.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Reads the regular file path (a link to one too) into out, at most limit bytes. A longer
+// file is refused, unless cut is 1: then its first limit bytes are read and the rest is
+// never touched (a level file is read to its record's size, as the game reads it).
+// 1 on success; 0 with why set to "PATH: reason" (the operating system's where it has one).
+int io_read(const char* path, size_t limit, int cut, std::string* out, std::string* why);
+
+// Writes size bytes to path through a temporary file in the same folder, renamed over path
+// once every byte is written and the file is closed. An existing file keeps its permissions;
+// a new one gets 0666 less the umask. 1 on success; 0 with why set to
+// "cannot write PATH: reason", the temporary file removed and the old file untouched.
+int io_write(const char* path, const void* data, size_t size, std::string* why);
+
+// Writes size bytes to the standard output stream and flushes it, so that a redirection
+// onto a full disk is an error rather than a cut file. 1 on success; 0 with why set.
+int io_write_stdout(const void* data, size_t size, std::string* why);
