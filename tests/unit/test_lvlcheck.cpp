@@ -1,5 +1,6 @@
-// test_lvlcheck.cpp: the level checker on tiny levels: the path it finds, and the levels
-// it must refuse (a wall before the exit, a bottomless pit, a view that scrolls too far).
+// test_lvlcheck.cpp: the level checker on tiny levels: the path it finds, the levels it
+// must refuse (a wall before the exit, a bottomless pit, a level the game ends before the
+// player moves) and the ones it must pass (no walls: the map's edges block).
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
@@ -143,17 +144,11 @@ TEST(Lvlcheck, BrokenLevelsFail)
         int columns;          // floor and walls
         int gap_column;       // a column without floor, or -1
         int wall_column;      // a full-height wall, or -1
-        int open_right;       // 1: no right wall, the floor runs to the map's end
         const char* message;  // what the checker must say
-        const char* or_else;  // or this, when the game's own limit catches it first
     };
     const Case cases[] = {
-        {"wall", 20, -1, 6, 0, "the exit cannot be reached", nullptr},  // a wall before the exit
-        {"pit", 20, 6, -1, 0, "bottomless pit", nullptr},                // no floor in one column
-        // No right wall: the view stops at the map's end and the hero walks on to the
-        // last columns, whose steps test cells past the map.
-        {"open", MAP_CELLS / COLUMN_CELLS, -1, -1, 1, "the view scrolls past the map's end",
-         "a step tests cells outside the map"},
+        {"wall", 20, -1, 6, "the exit cannot be reached"},  // a wall before the exit
+        {"pit", 20, 6, -1, "bottomless pit"},                // no floor in one column
     };
     for (const Case& c : cases) {
         walled_level(&scratch, c.columns, 12);
@@ -166,22 +161,76 @@ TEST(Lvlcheck, BrokenLevelsFail)
         if (c.wall_column >= 0)
             for (int r = 0; r < COLUMN_CELLS; r++)
                 put(&scratch, c.wall_column, r, BRICK, 1);
-        if (c.open_right) {
-            for (int r = 0; r < FLOOR_ROW; r++) {
-                put(&scratch, c.columns - 2, r, SKY, 0);
-                put(&scratch, c.columns - 1, r, SKY, 0);
-            }
-            put(&scratch, 12, STAND_ROW, SKY, 0);
-            put(&scratch, c.columns - 10, STAND_ROW - 6, EXIT_TILE, 0);
-        }
         std::string file = tmp_path(c.name) + ".grd";
         save(&scratch, file);
         std::string out;
         EXPECT_EQ(run_checker(file, &out), 1) << c.name << "\n" << out;
-        bool said = out.find(c.message) != std::string::npos ||
-                    (c.or_else && out.find(c.or_else) != std::string::npos);
-        EXPECT_TRUE(said) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
         EXPECT_NE(out.find("FAILED"), std::string::npos) << c.name;
+    }
+}
+
+TEST(Lvlcheck, MapEdgesAreWalls)
+{
+    // No wall at either end, the floor over every column: the game blocks every cell off
+    // the map, so the hero stops at both edges, and at the right one the view stops at its
+    // limit and the hero walks on across it, to column 331 (a step into 332 tests cells
+    // past the map's last one).
+    walled_level(&scratch, MAP_CELLS / COLUMN_CELLS, 331);
+    for (int r = 0; r < FLOOR_ROW; r++)
+        for (int c : {0, 1, MAP_CELLS / COLUMN_CELLS - 2, MAP_CELLS / COLUMN_CELLS - 1})
+            put(&scratch, c, r, SKY, 0);
+    put(&scratch, 331, STAND_ROW, EXIT_TILE, 0);
+    scratch.hero_start = cell(0, STAND_ROW);
+    std::string file = tmp_path("open.grd");
+    save(&scratch, file);
+    std::string out;
+    EXPECT_EQ(run_checker(file, &out), 0) << out;
+    EXPECT_NE(out.find("furthest column 331,"), std::string::npos) << out;
+    EXPECT_NE(out.find("reached in 331 ticks"), std::string::npos) << out;
+}
+
+TEST(Lvlcheck, LevelTheGameEndsBeforeThePlayerMovesFails)
+{
+    // The game ends a level in any frame whose hero has its top-left cell on an exit, the
+    // first one too, and before any tick on a set's first level: a hero that starts on an
+    // exit, or falls past one coming to rest, never gets a move.
+    struct Case {
+        const char* name;
+        int start_row;  // the hero's start in column 3
+        int exit_row;   // an exit in column 3
+        int ticks;      // idle ticks until the hero's top-left cell meets it
+    };
+    const Case cases[] = {
+        {"on_exit", STAND_ROW, STAND_ROW, 0},
+        {"falls_past", 4, 9, 5},
+    };
+    walled_level(&scratch, 20, 10);
+    std::string flat = tmp_path("flat_after.grd");
+    save(&scratch, flat);
+    for (const Case& c : cases) {
+        walled_level(&scratch, 20, 10);
+        scratch.hero_start = cell(3, c.start_row);
+        put(&scratch, 3, c.exit_row, EXIT_TILE, 0);
+        std::string file = tmp_path(c.name) + ".grd";
+        save(&scratch, file);
+        std::string out;
+        std::string said = "the level ends before the player moves: the hero's top-left cell meets the "
+                           "exit at column 3, row " + std::to_string(c.exit_row) + " after " +
+                           std::to_string(c.ticks) + " idle ticks";
+        EXPECT_EQ(run_checker(file, &out), 1) << c.name << "\n" << out;
+        EXPECT_NE(out.find(said), std::string::npos) << c.name << "\n" << out;
+        EXPECT_EQ(out.find("exit: reached"), std::string::npos) << c.name << "\n" << out;
+        // The first view of such a level is drawn without the game's level change, which
+        // would free the level under the picture and load another: the checker goes on
+        // with the next level as if nothing had happened.
+        ASSERT_EQ(run_checker("--shots " BD_GAME_DIR " " BD_TMP " " + file + " " + flat, &out), 1)
+            << c.name << "\n" << out;
+        EXPECT_NE(out.find(said), std::string::npos) << c.name << "\n" << out;
+        size_t second = out.find(flat);
+        ASSERT_NE(second, std::string::npos) << out;
+        EXPECT_NE(out.find("reached in 7 ticks", second), std::string::npos) << out;
+        EXPECT_NE(out.find("first view: "), std::string::npos) << out;
     }
 }
 
@@ -326,7 +375,7 @@ TEST(Lvlcheck, BriefModeTellsEachFailureAsSourceColonWhy)
     std::string err;
     EXPECT_EQ(test_util::run_tool(std::string(BD_TOOLS_DIR) + "/lvlcheck --brief --source g.txt " + file,
                                   nullptr, &err), 1);
-    EXPECT_NE(err.find("g.txt: enemy 0 (from cell 402) wanders off after "), std::string::npos) << err;
+    EXPECT_NE(err.find("g.txt: enemy 0 (from cell 402) falls through a column's end after "), std::string::npos) << err;
 }
 
 TEST(Lvlcheck, ItemsOutOfReachAreListedBySlotAndPlace)
