@@ -64,9 +64,18 @@ void save(const _Level* l, const std::string& path)
 }
 
 // Runs the checker; its exit status, with everything it printed in out.
+// A path as one word of a command line.
+std::string Q(const std::string& path)
+{
+    return test_util::shell_word(path);
+}
+
+const std::string LVLCHECK = Q(std::string(BD_TOOLS_DIR) + "/lvlcheck");
+const std::string DATA_TREE = Q(BD_GAME_DIR);
+
 int run_checker(const std::string& args, std::string* out)
 {
-    return test_util::run_tool_merged(std::string(BD_TOOLS_DIR) + "/lvlcheck " + args, out);
+    return test_util::run_tool_merged(LVLCHECK + " " + args, out);
 }
 
 using test_util::read_file;
@@ -93,7 +102,7 @@ TEST(Lvlcheck, FlatWalkIsTheShortestPath)
     save(&scratch, file);
     std::string out;
     std::string moves = tmp_path("flat.moves");
-    ASSERT_EQ(run_checker("--moves " + moves + " " + file, &out), 0) << out;
+    ASSERT_EQ(run_checker("--moves " + Q(moves) + " " + Q(file), &out), 0) << out;
     EXPECT_NE(out.find("reached in 7 ticks"), std::string::npos) << out;
     EXPECT_EQ(read_file(moves), "R\nR\nR\nR\nR\nR\nR\n");
 }
@@ -109,7 +118,7 @@ TEST(Lvlcheck, StepNeedsAJumpAndTheHoldScriptKeepsIt)
     std::string out;
     std::string moves = tmp_path("step.moves");
     std::string hold = tmp_path("step.hold");
-    ASSERT_EQ(run_checker("--moves " + moves + " --hold " + hold + " " + file, &out), 0) << out;
+    ASSERT_EQ(run_checker("--moves " + Q(moves) + " --hold " + Q(hold) + " " + Q(file), &out), 0) << out;
     // 27 columns to go, one a tick; the jump costs no time, since the hero steps while it
     // rises, and it lands long before the exit (a jump always lasts eight ticks).
     EXPECT_NE(out.find("reached in 27 ticks"), std::string::npos) << out;
@@ -130,7 +139,7 @@ TEST(Lvlcheck, EachLevelOfARunStartsAtTheLeftEdge)
     std::string flat = tmp_path("flat2.grd");
     save(&scratch, flat);
     std::string out;
-    ASSERT_EQ(run_checker(wide + " " + flat, &out), 0) << out;
+    ASSERT_EQ(run_checker(Q(wide) + " " + Q(flat), &out), 0) << out;
     size_t second = out.find(flat);
     ASSERT_NE(second, std::string::npos);
     EXPECT_NE(out.find("reached in 47 ticks"), std::string::npos) << out;
@@ -164,7 +173,7 @@ TEST(Lvlcheck, BrokenLevelsFail)
         std::string file = tmp_path(c.name) + ".grd";
         save(&scratch, file);
         std::string out;
-        EXPECT_EQ(run_checker(file, &out), 1) << c.name << "\n" << out;
+        EXPECT_EQ(run_checker(Q(file), &out), 1) << c.name << "\n" << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
         EXPECT_NE(out.find("FAILED"), std::string::npos) << c.name;
     }
@@ -185,7 +194,7 @@ TEST(Lvlcheck, MapEdgesAreWalls)
     std::string file = tmp_path("open.grd");
     save(&scratch, file);
     std::string out;
-    EXPECT_EQ(run_checker(file, &out), 0) << out;
+    EXPECT_EQ(run_checker(Q(file), &out), 0) << out;
     EXPECT_NE(out.find("furthest column 331,"), std::string::npos) << out;
     EXPECT_NE(out.find("reached in 331 ticks"), std::string::npos) << out;
 }
@@ -218,13 +227,13 @@ TEST(Lvlcheck, LevelTheGameEndsBeforeThePlayerMovesFails)
         std::string said = "the level ends before the player moves: the hero's top-left cell meets the "
                            "exit at column 3, row " + std::to_string(c.exit_row) + " after " +
                            std::to_string(c.ticks) + " idle ticks";
-        EXPECT_EQ(run_checker(file, &out), 1) << c.name << "\n" << out;
+        EXPECT_EQ(run_checker(Q(file), &out), 1) << c.name << "\n" << out;
         EXPECT_NE(out.find(said), std::string::npos) << c.name << "\n" << out;
         EXPECT_EQ(out.find("exit: reached"), std::string::npos) << c.name << "\n" << out;
         // The first view of such a level is drawn without the game's level change, which
         // would free the level under the picture and load another: the checker goes on
         // with the next level as if nothing had happened.
-        ASSERT_EQ(run_checker("--shots " BD_GAME_DIR " " BD_TMP " " + file + " " + flat, &out), 1)
+        ASSERT_EQ(run_checker("--shots " + DATA_TREE + " " + Q(BD_TMP) + " " + Q(file) + " " + Q(flat), &out), 1)
             << c.name << "\n" << out;
         EXPECT_NE(out.find(said), std::string::npos) << c.name << "\n" << out;
         size_t second = out.find(flat);
@@ -250,7 +259,7 @@ TEST(Lvlcheck, PitTooDeepToLeaveIsATrap)
     std::string file = tmp_path("trap.grd");
     save(&scratch, file);
     std::string out;
-    EXPECT_EQ(run_checker(file, &out), 1) << out;
+    EXPECT_EQ(run_checker(Q(file), &out), 1) << out;
     EXPECT_NE(out.find("exit: reached"), std::string::npos) << out;
     EXPECT_NE(out.find("(a trap)"), std::string::npos) << out;
 }
@@ -268,7 +277,7 @@ TEST(Lvlcheck, EnemyWithoutWallsIsFound)
     std::string file = tmp_path("enemy.grd");
     save(&scratch, file);
     std::string out;
-    EXPECT_EQ(run_checker(file, &out), 1) << out;
+    EXPECT_EQ(run_checker(Q(file), &out), 1) << out;
     EXPECT_NE(out.find("enemy 0 (from cell"), std::string::npos) << out;
 }
 
@@ -282,7 +291,7 @@ TEST(Lvlcheck, CopyWithoutEnemiesKeepsEverythingElse)
     std::string copy = tmp_path("strip_copy.grd");
     save(&scratch, file);
     std::string out;
-    ASSERT_EQ(run_checker("--no-enemies " + copy + " " + file, &out), 0) << out;
+    ASSERT_EQ(run_checker("--no-enemies " + Q(copy) + " " + Q(file), &out), 0) << out;
     static _Level back;
     const std::string bytes = read_file(copy);
     ASSERT_EQ(bytes.size(), sizeof back);
@@ -299,7 +308,7 @@ TEST(Lvlcheck, FirstViewIsDrawnByTheMapView)
     std::string file = tmp_path("shot.grd");
     save(&scratch, file);
     std::string out;
-    ASSERT_EQ(run_checker("--shots " BD_GAME_DIR " " BD_TMP " " + file, &out), 0) << out;
+    ASSERT_EQ(run_checker("--shots " + DATA_TREE + " " + Q(BD_TMP) + " " + Q(file), &out), 0) << out;
     const char* said = "first view: ";
     size_t at = out.find(said);
     ASSERT_NE(at, std::string::npos) << out;
@@ -345,8 +354,8 @@ TEST(Lvlcheck, BriefModeTellsEachFailureAsSourceColonWhy)
         std::string file = tmp_path(c.name) + "_brief.grd";
         save(&scratch, file);
         std::string out, err;
-        int status = test_util::run_tool(std::string(BD_TOOLS_DIR) + "/lvlcheck --brief --source src/" +
-                                             c.name + ".txt " + file, &out, &err);
+        int status = test_util::run_tool(LVLCHECK + " --brief --source src/" + c.name + ".txt " + Q(file),
+                                         &out, &err);
         EXPECT_EQ(out, "") << c.name;
         if (!strcmp(c.name, "fine")) {
             EXPECT_EQ(status, 0) << err;
@@ -373,7 +382,7 @@ TEST(Lvlcheck, BriefModeTellsEachFailureAsSourceColonWhy)
     std::string file = tmp_path("grandma2_brief.grd");
     save(&scratch, file);
     std::string err;
-    EXPECT_EQ(test_util::run_tool(std::string(BD_TOOLS_DIR) + "/lvlcheck --brief --source g.txt " + file,
+    EXPECT_EQ(test_util::run_tool(LVLCHECK + " --brief --source g.txt " + Q(file),
                                   nullptr, &err), 1);
     EXPECT_NE(err.find("g.txt: enemy 0 (from cell 402) falls through a column's end after "), std::string::npos) << err;
 }
@@ -387,7 +396,7 @@ TEST(Lvlcheck, ItemsOutOfReachAreListedBySlotAndPlace)
     std::string file = tmp_path("items.grd");
     save(&scratch, file);
     std::string out;
-    ASSERT_EQ(run_checker(file, &out), 0) << out;
+    ASSERT_EQ(run_checker(Q(file), &out), 0) << out;
     EXPECT_NE(out.find("2 of 3 items within reach\n    out of reach: item 1 at column 8, row 2\n"),
               std::string::npos) << out;
     EXPECT_EQ(out.find("out of reach: item 0"), std::string::npos) << out;
@@ -449,12 +458,12 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
     // door in columns 24-25, rows 18-21, stone in column 332 and snow in cell 7995.
     std::string grd = tmp_path("walk.grd");
     std::string out;
-    ASSERT_EQ(test_util::run_tool_merged(std::string(BD_TOOLS_DIR) + "/grdc build " BD_FIXTURES
-                                         "/levels/walk.txt " + grd, &out), 0) << out;
+    ASSERT_EQ(test_util::run_tool_merged(Q(std::string(BD_TOOLS_DIR) + "/grdc") + " build " +
+                                             Q(BD_FIXTURES "/levels/walk.txt") + " " + Q(grd), &out), 0) << out;
     // The picture's folder is made when missing.
     std::string dir = tmp_path("map");
-    ASSERT_EQ(test_util::run_tool("rm -rf '" + dir + "'", nullptr, nullptr), 0);
-    ASSERT_EQ(run_checker("--map " BD_GAME_DIR " " + dir + " " + grd, &out), 0) << out;
+    ASSERT_EQ(test_util::run_tool("rm -rf " + Q(dir), nullptr, nullptr), 0);
+    ASSERT_EQ(run_checker("--map " + DATA_TREE + " " + Q(dir) + " " + Q(grd), &out), 0) << out;
     const char* said = "  map: ";
     size_t at = out.find(said);
     ASSERT_NE(at, std::string::npos) << out;
