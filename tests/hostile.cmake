@@ -1,5 +1,5 @@
 # hostile.cmake: the hostile-data table (tests/e2e/hostile_data.sh), each row its own e2e
-# test e2e_hostile_ROW, so the rows run side by side and a failing row is tried alone; the
+# test e2e_hostile_ROW, so the rows run side by side and a failure names its row; the
 # rows flagged for it run once more on the classic SDL 1.2 (e2e_classic_hostile_ROW).
 set(hostile_script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hostile_data.sh)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${hostile_script})
