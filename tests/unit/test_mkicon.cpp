@@ -173,7 +173,8 @@ TEST(Mkicon, RefusesBadSizesPicturesAndAllWhite)
         {white + " 32px " + dir + "/o.png", 2, "'32px'"},
         {white + " '' " + dir + "/o.png", 2, "''"},
         {white + " 32", 2, "usage: mkicon PICTURE.bmp SIZE OUT.png"},
-        {dir + "/none.bmp 32 " + dir + "/o.png", 1, dir + "/none.bmp: cannot read the picture"},
+        {dir + "/none.bmp 32 " + dir + "/o.png", 1,
+         "cannot read the picture " + dir + "/none.bmp: No such file or directory"},
         {white + " 32 " + dir + "/o.png", 1, white + ": the picture is all white"},
     };
     for (const Case& c : cases) {

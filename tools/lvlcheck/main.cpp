@@ -17,7 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "game.h"
+#include "io.h"
 #include "lvlcheck.h"
 
 namespace {
@@ -182,53 +185,52 @@ void check_enemies()
         evil[i].set = -1;
 }
 
+// Writes one output file whole (io_write) or fails the run with the reason.
+void write_output(const char* file, const std::string& bytes)
+{
+    std::string why;
+    if (!io_write(file, bytes.data(), bytes.size(), &why))
+        fail(why.c_str());
+}
+
 void write_moves(const char* file, const std::vector<int>& path)
 {
-    FILE* f = fopen(file, "w");
-    if (!f) {
-        fail("cannot write the moves file");
-        return;
-    }
+    std::string text;
     for (int m : path)
-        fprintf(f, "%s\n", move_name(m));
-    fclose(f);
+        text += std::string(move_name(m)) + "\n";
+    write_output(file, text);
 }
 
 void write_hold(const char* file, const std::vector<Hold>& script)
 {
-    FILE* f = fopen(file, "w");
-    if (!f) {
-        fail("cannot write the hold script");
-        return;
-    }
+    std::string text;
     for (const Hold& h : script) {
-        fprintf(f, "%d", h.ms);
+        text += std::to_string(h.ms);
         if (h.keys & KEY_LEFT)
-            fprintf(f, " Left");
+            text += " Left";
         if (h.keys & KEY_RIGHT)
-            fprintf(f, " Right");
+            text += " Right";
         if (h.keys & KEY_JUMP)
-            fprintf(f, " a");
-        fprintf(f, "\n");
+            text += " a";
+        text += "\n";
     }
-    fclose(f);
+    write_output(file, text);
 }
 
-// A copy of the level file with every enemy start cleared, byte for byte otherwise.
+// A copy of the level file with every enemy start cleared, byte for byte otherwise (a short
+// file stays short; a long one is cut to the record, all the game reads of it).
 void write_without_enemies(const char* from, const char* to)
 {
-    static unsigned char bytes[LEVEL_BYTES];
-    memset(bytes, 0, sizeof bytes);
-    FILE* f = fopen(from, "rb");
-    size_t got = f ? fread(bytes, 1, sizeof bytes, f) : 0;
-    if (f)
-        fclose(f);
-    memset(bytes + offsetof(_Level, evil_start), 0, sizeof(int32_t) * EVIL_SLOTS);
-    FILE* out = fopen(to, "wb");
-    if (!out || fwrite(bytes, 1, got, out) != got)
-        fail("cannot write the copy without enemies");
-    if (out)
-        fclose(out);
+    std::string bytes, why;
+    if (!io_read(from, LEVEL_BYTES, 1, &bytes, &why)) {
+        fail(("cannot copy the level without enemies: " + why).c_str());
+        return;
+    }
+    const size_t first = offsetof(_Level, evil_start);
+    const size_t end = first + sizeof(int32_t) * EVIL_SLOTS;
+    for (size_t i = first; i < end && i < bytes.size(); i++)
+        bytes[i] = 0;
+    write_output(to, bytes);
 }
 
 void report_faults(const SearchResult& r)
@@ -267,8 +269,13 @@ void check_shape(const _Level* l)
             fail("an item lies outside the map");
 }
 
+// The pictures this run has written, so that no two levels share one.
+std::vector<std::string> pictures_made;
+
 // OUTDIR/<path>.EXT for a level file: its path with the folders joined by '_', so the two
-// sets' level1.grd get two pictures; a leading "/", "./" and "../" are left out.
+// sets' level1.grd get two pictures; a leading "/", "./" and "../" are left out. Two paths
+// may join to one name (a/b_c.grd and a_b/c.grd): the later one gets "-2", "-3", ... before
+// the extension, and its "map:" or "first view:" line tells which.
 std::string picture_path(const char* file, const char* dir, const char* ext)
 {
     std::string name(file);
@@ -280,7 +287,11 @@ std::string picture_path(const char* file, const char* dir, const char* ext)
     for (char& c : name)
         if (c == '/' || c == '.')
             c = '_';
-    return std::string(dir) + "/" + name + ext;
+    std::string path = std::string(dir) + "/" + name + ext;
+    for (int n = 2; std::find(pictures_made.begin(), pictures_made.end(), path) != pictures_made.end(); n++)
+        path = std::string(dir) + "/" + name + "-" + std::to_string(n) + ext;
+    pictures_made.push_back(path);
+    return path;
 }
 
 void save_shot(const char* file, _Level* l, const Options& o)
@@ -350,9 +361,11 @@ void check_level(const char* file, const Options& o)
         brief_name = o.source ? o.source : file;
     say("%s\n", o.source ? o.source : file);
     int before = failures;
-    _Level* l = load_level(file);
+    // The game's loader gives no reason for a file it cannot open; io_readable does.
+    std::string why;
+    _Level* l = io_readable(file, &why) ? load_level(file) : nullptr;
     if (!l) {
-        fail("cannot open the level file");
+        fail(("cannot open the level file " + (why.empty() ? std::string(file) : why)).c_str());
         return;
     }
     level = l;
@@ -440,17 +453,28 @@ int main(int argc, char** argv)
     }
     // One data tree serves both pictures; the first view's, when both are given.
     const char* data = o.shot_data ? o.shot_data : o.map_data;
-    // The pictures are drawn offscreen: no window opens, even where a display is.
+    // The pictures are drawn offscreen: no window opens, even where a display is and the
+    // user's environment names a video driver.
     if (data)
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
     for (const char* dir : {o.shot_dir, o.map_dir})
         if (dir && mkdir(dir, 0777) != 0 && errno != EEXIST) {
             fprintf(stderr, "lvlcheck: %s: cannot make the folder: %s\n", dir, strerror(errno));
             return 2;
         }
-    if (data && !shot_setup(data)) {
-        fprintf(stderr, "lvlcheck: cannot load the pictures of %s\n", data);
-        return 2;
+    if (data) {
+        std::string why;
+        struct stat st;
+        if (stat(data, &st) != 0)
+            why = strerror(errno);
+        else if (!S_ISDIR(st.st_mode))
+            why = "not a folder";
+        else if (!shot_setup(data))
+            why = SDL_GetError();
+        if (!why.empty()) {
+            fprintf(stderr, "lvlcheck: cannot load the pictures of %s: %s\n", data, why.c_str());
+            return 2;
+        }
     }
     for (const char* file : o.levels)
         check_level(file, o);
