@@ -35,8 +35,6 @@ static constexpr int NEW_GAME_LIVES = 10;
 
 // The alarm --------------------------------------------------------------------------
 
-static constexpr Uint32 ALARM_STEP = 10;     // ms; periods are taken up to a multiple
-
 static SDL_TimerCallback alarm_cb;
 static Uint32 alarm_ms;
 static SDL_TimerID alarm_timer;
@@ -89,7 +87,7 @@ void set_alarm(Uint32 interval, SDL_TimerCallback callback)
         return;
     }
     alarm_cb = callback;
-    alarm_ms = (interval + ALARM_STEP - 1) / ALARM_STEP * ALARM_STEP;
+    alarm_ms = alarm_kept_ms(interval);
     if (!SDL_WasInit(SDL_INIT_TIMER))
         return;
     alarm_timer = SDL_AddTimer(alarm_ms, alarm_tick, reinterpret_cast<void*>(arming));
@@ -120,7 +118,7 @@ void run_alarm()
         return;  // the callback armed an alarm of its own: that one stands
     if (next == 0)
         set_alarm(0, nullptr);
-    else if ((next + ALARM_STEP - 1) / ALARM_STEP * ALARM_STEP != period)
+    else if (alarm_kept_ms(next) != period)
         set_alarm(next, cb);
 }
 
@@ -254,7 +252,7 @@ SDL_Surface* gfx[16];
 SDL_Surface* hgfx[12];
 SDL_Surface* particles[4];
 SDL_Surface* bg[8];
-SDL_Surface* collect[8];
+SDL_Surface* collect[ITEM_IMAGES];
 SDL_Surface* crest;
 SDL_Surface* logo;
 SDL_Surface* evil_gfx[44];
@@ -298,7 +296,7 @@ const char* const ev[] = {
     "",
 };
 
-static constexpr int ITEM_IMAGES = 6;
+static constexpr int ITEM_FILES = 6;  // img/col1.bmp to col6.bmp, into collect[0] to [5]
 static constexpr int EVIL_FRAMES = 10;  // files of a set; its 11th slot stays empty
 
 char* get_path(const char* dir, const char* file)
@@ -360,7 +358,7 @@ void init()
         if (!hgfx[j])
             fprintf(stderr, "Error couldnt load graphic %s\n", hero_path);
     }
-    for (int j = 0; j < ITEM_IMAGES; j++) {
+    for (int j = 0; j < ITEM_FILES; j++) {
         snprintf(item_path, sizeof item_path, "img/col%d.bmp", j + 1);
         collect[j] = load_image(item_path);
         if (!collect[j])
@@ -398,7 +396,7 @@ void rls()
     for (int s = 0; s < EVIL_SETS && ev[s][0]; s++)
         for (int k = 0; k < EVIL_FRAMES; k++)
             free_image(evil_gfx[s * EVIL_SET_FRAMES + k]);
-    for (int j = 0; j < ITEM_IMAGES; j++)
+    for (int j = 0; j < ITEM_FILES; j++)
         free_image(collect[j]);
     free_image(bg[0]);
     free_image(particles[0]);
@@ -424,7 +422,7 @@ const char* const level_str[2] = {
     "Tarnwick/",  // set 1
 };
 
-static constexpr int ITEM_KINDS = 6;  // rand() % 6, drawn again while 0
+static constexpr int KIND_DRAW = ITEM_KINDS + 1;  // rand() % 6, drawn again while 0
 
 void init_game()
 {
@@ -433,7 +431,7 @@ void init_game()
     cur_level = 0;
     reload_level();
     cur_scr = SCR_MENU;
-    set_alarm(225, check_start_in);
+    set_alarm(MENU_TICK_MS, check_start_in);
 }
 
 void game_over()
@@ -465,7 +463,7 @@ void reload_level()
             if (item.type == 0)
                 continue;
             do
-                item.type = rand() % ITEM_KINDS;
+                item.type = rand() % KIND_DRAW;
             while (item.type == 0);
         }
     }
