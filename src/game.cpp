@@ -196,11 +196,13 @@ static void catch_stop_signals()
 // The display -------------------------------------------------------------------------------
 
 // With no display to reach, SDL 2 falls back to a driver that shows nothing (its offscreen
-// or dummy driver), and the game would run unseen for ever. Those count as no display unless
-// SDL_VIDEODRIVER (a name or a comma-separated list) asked for them, as the tests do.
+// or dummy driver), and the game would run unseen for ever; the classic SDL 1.2 falls back to
+// drawing in text characters on the terminal (caca, aalib), unseen as well when the game was
+// started from a menu. Those count as no display unless SDL_VIDEODRIVER (a name or a
+// comma-separated list) asked for them, as the tests do.
 static int unseen_driver()
 {
-    static const char* const unseen[] = {"offscreen", "dummy"};
+    static const char* const unseen[] = {"offscreen", "dummy", "caca", "aalib"};
     char name[64] = "";
     if (!SDL_VideoDriverName(name, sizeof name))
         return 0;
