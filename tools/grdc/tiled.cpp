@@ -35,11 +35,6 @@ constexpr int RESERVED_BYTES = 3;
 constexpr size_t LAYER_BYTES = static_cast<size_t>(MAP_COLUMNS_TILED) * MAP_ROWS_TILED * 4;
 constexpr int LAST_TILE = TILE_SLOTS - 1;
 
-const char* const pictures[TILE_SLOTS] = {
-    "black", "grass", "bluebrick", "bluesky", "brick", "eblock", "red_brick", "sand1",
-    "sand2", "snow", "stone", "stone2", "stone3", "stone4", "exit", "none",
-};
-
 enum Kit { KIT_UNKNOWN = -1, KIT_T, KIT_F, KIT_S };
 enum LayerKind { LAYER_TILE, LAYER_OBJECT, LAYER_OTHER, LAYER_GROUP };
 enum Figure { FIG_NONE, FIG_HERO, FIG_GRANDMA, FIG_ITEM };
@@ -1381,16 +1376,6 @@ std::string write_json(const _Level* l, const Plan& p, const std::string& kit)
 }
 
 }  // namespace
-
-int tile_solid(int t)
-{
-    return t == 0 || t == 3 || t == 13 || t == EXIT_TILE || t == LAST_TILE ? 0 : 1;
-}
-
-const char* tile_picture(int t)
-{
-    return t >= 0 && t < TILE_SLOTS ? pictures[t] : "none";
-}
 
 int tiled_format_of(const std::string& path)
 {

@@ -46,10 +46,21 @@ constexpr const char* CLASS_GRANDMA = "grandma";
 constexpr const char* CLASS_ITEM = "item";
 
 // The solid byte a cell of tile t gets unless the map's solid layer says otherwise: 0 for
-// the black, the blue sky, the dark back wall (13), the exit and tile 15, else 1.
-int tile_solid(int t);
-// The picture name of tile t (0 to 14), "none" for 15.
-const char* tile_picture(int t);
+// the black, the blue sky, the dark back wall (13), the exit and tile 15, else 1 (as the
+// shipped levels use them).
+inline int tile_solid(int t)
+{
+    return t == 0 || t == 3 || t == 13 || t == EXIT_TILE || t == TILE_SLOTS - 1 ? 0 : 1;
+}
+// The picture name of tile t (0 to 14), "none" for 15 and any other.
+inline const char* tile_picture(int t)
+{
+    static const char* const names[TILE_SLOTS] = {
+        "black", "grass", "bluebrick", "bluesky", "brick", "eblock", "red_brick", "sand1",
+        "sand2", "snow", "stone", "stone2", "stone3", "stone4", "exit", "none",
+    };
+    return t >= 0 && t < TILE_SLOTS ? names[t] : "none";
+}
 
 // The format a path names by its ending: .tmx, or .tmj or .json; TILED_NONE otherwise.
 int tiled_format_of(const std::string& path);

@@ -3,7 +3,7 @@
 // level whose exit cannot be reached or whose map lets the hero or an enemy leave it.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
-//            [--shots DATA OUTDIR] [--map DATA OUTDIR] LEVEL.grd...
+//            [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...
 //
 // --brief prints nothing but the failures, each as "LEVEL: why" on the error stream, as a
 // compiler does (the data build runs it so); --source NAME names the level NAME there
@@ -12,7 +12,7 @@
 // keys (X key names: Left Right a) for the e2e test; --no-enemies writes a copy of the
 // (last) level file without its enemies; --shots loads the pictures of the data tree DATA
 // and saves each level's first view in OUTDIR; --map saves a PNG of each whole level,
-// with its start, its exits and the shortest path marked, in OUTDIR.
+// with its start, its exits and the shortest path marked, in OUTDIR (--plain: unmarked).
 #include <SDL.h>
 
 #include <sys/stat.h>
@@ -399,6 +399,10 @@ int parse_args(int argc, char** argv, Options* o)
             o->brief = 1;
             continue;
         }
+        if (!strcmp(a, "--plain")) {
+            map_marks = 0;
+            continue;
+        }
         if (!strcmp(a, "--source"))
             want = &o->source;
         else if (!strcmp(a, "--moves"))
@@ -435,7 +439,7 @@ int main(int argc, char** argv)
     Options o;
     if (!parse_args(argc, argv, &o)) {
         fprintf(stderr, "usage: lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] "
-                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] LEVEL.grd...\n");
+                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...\n");
         return 2;
     }
     // One data tree serves both pictures; the first view's, when both are given.
