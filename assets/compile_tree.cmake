@@ -3,7 +3,8 @@
 #
 # bd_compile_tree(OUT_VAR TOOL SRC_EXT OUT_EXT SOURCES... [DEPENDS files...] [CHECK cmd...]):
 # every source under this folder becomes, by "TOOL build SRC OUT", the file at the same place
-# under the game folder with OUT_EXT for SRC_EXT (img/grass.art -> img/grass.bmp). OUT_VAR
+# under the game folder with OUT_EXT for SRC_EXT, a regular expression ("(txt|tmx)" takes
+# either; img/grass.art -> img/grass.bmp). OUT_VAR
 # gets the outputs. With CHECK, the file is first built beside the build folder's copy of the
 # source and "cmd... SRC FILE" must pass before it moves into the game folder, so a file the
 # check refuses never reaches the game; its first word is a tool target (or a program).
