@@ -431,3 +431,28 @@ TEST(TiledKit, TilesetCarriesTheSolidFlags)
 }
 
 }  // namespace
+
+namespace {
+
+// The checker's report on a level from a Tiled map names a grandma's place as Tiled shows
+// it: the column, the row and her object's pixel position.
+TEST(TiledCheck, NamesPlacesAsTiledShowsThem)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_check");
+    std::string grd = (dir / "walk.grd").string(), err;
+    ASSERT_EQ(grdc("build " + q(std::string(BD_FIXTURES) + "/levels/walk.txt") + " " + q(grd)), 0);
+    std::string bytes = read_file(grd);
+    put32(&bytes, EVIL_START_AT, 1);  // column 0, row 1: her first steps leave the map
+    ASSERT_TRUE(write_file(grd, bytes));
+    const std::pair<const char*, const char*> cases[] = {
+        {"walk.tmx", "walk.tmx: enemy 0 starts where its steps leave the map (column 0, row 1, the object at pixel 0,80)"},
+        {"walk.tmj", "walk.tmj: enemy 0 starts where its steps leave the map (column 0, row 1, the object at pixel 0,80)"},
+        {"walk.txt", "walk.txt: enemy 0 starts where its steps leave the map (cell 1)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(test_util::run_tool(q(tools + "/lvlcheck") + " --brief --source " + c.first + " " + q(grd), nullptr, &err), 1);
+        EXPECT_NE(err.find(c.second), std::string::npos) << err;
+    }
+}
+
+}  // namespace

@@ -63,6 +63,23 @@ struct Options {
 int failures;
 // In brief mode: the name failures are told under; null for the full report.
 const char* brief_name;
+// 1 when the level came from a Tiled map (--source NAME.tmx or .tmj): places are then told
+// as Tiled shows them, with the pixel position of the figure's object too.
+int tiled_source;
+
+// Where a figure of `rows` cells' height stands: "cell N", or for a Tiled map the column,
+// the row and the x, y of its tile object (whose y is its bottom edge).
+std::string figure_place(int cell, int rows)
+{
+    char text[96];
+    int column = cell / COLUMN_CELLS, row = ((cell % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS;
+    if (tiled_source)
+        snprintf(text, sizeof text, "column %d, row %d, the object at pixel %d,%d", column, row,
+                 column * CELL_PIXELS, (row + rows) * CELL_PIXELS);
+    else
+        snprintf(text, sizeof text, "cell %d", cell);
+    return text;
+}
 
 void fail(const char* what)
 {
@@ -159,8 +176,8 @@ void check_enemies()
     for (int i = 0; i < EVIL_SLOTS; i++) {
         if (evil[i].set != -1 && enemy_astray(evil[i].pos)) {
             char text[128];
-            snprintf(text, sizeof text, "enemy %d starts where its steps leave the map (cell %d)", i,
-                     evil[i].pos);
+            snprintf(text, sizeof text, "enemy %d starts where its steps leave the map (%s)", i,
+                     figure_place(evil[i].pos, FIGURE_ROWS).c_str());
             fail(text);
             evil[i].set = -1;
         }
@@ -170,10 +187,10 @@ void check_enemies()
         for (int i = 0; i < EVIL_SLOTS; i++) {
             if (evil[i].set == -1 || !enemy_astray(evil[i].pos))
                 continue;
-            char text[160];
+            char text[224];
             snprintf(text, sizeof text,
-                     "enemy %d (from cell %d) wanders off after %d ticks: give it a floor between walls",
-                     i, level->evil_start[i], t + 1);
+                     "enemy %d (from %s) wanders off after %d ticks: give it a floor between walls",
+                     i, figure_place(level->evil_start[i], FIGURE_ROWS).c_str(), t + 1);
             fail(text);
             evil[i].set = -1;
         }
@@ -319,9 +336,11 @@ void report_items(const _Level* l, const _Item* start_items)
 {
     for (int i = 0; i < ITEM_SLOTS; i++) {
         int pos = start_items[i].pos;
-        if (start_items[i].type != 0 && l->items[i].type != 0)
+        if (start_items[i].type != 0 && l->items[i].type != 0 && !tiled_source)
             say("    out of reach: item %d at column %d, row %d\n", i, pos / COLUMN_CELLS,
                 ((pos % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS);
+        else if (start_items[i].type != 0 && l->items[i].type != 0)
+            say("    out of reach: item %d at %s\n", i, figure_place(pos, 1).c_str());
     }
 }
 
@@ -348,6 +367,10 @@ void check_level(const char* file, const Options& o)
 {
     if (o.brief)
         brief_name = o.source ? o.source : file;
+    std::string source = o.source ? o.source : "";
+    for (const char* ext : {".tmx", ".tmj", ".json"})
+        tiled_source = tiled_source || (source.size() > strlen(ext) &&
+                                        source.compare(source.size() - strlen(ext), strlen(ext), ext) == 0);
     say("%s\n", o.source ? o.source : file);
     int before = failures;
     _Level* l = load_level(file);
