@@ -1,9 +1,9 @@
-// run.js: the browser tests: the real game page (build-web/index.html) in headless
+// run.js: the browser tests: the real game page (build-web/site/index.html) in headless
 // Chromium, driven over the DevTools protocol and checked on the canvas's pixels, in the
-// shapes of the desktop's end-to-end tests. Each test runs in a browser of its own, a few
-// at a time, and is tried up to three times (its key timing leans on the game's polls;
-// WEB_TRIES sets another count).
-// Frames of a failed try stay in WEB_DIR/tests/<test>/.
+// shapes of the desktop's end-to-end tests, and the page's own: touch, window sizes, focus,
+// failures, offline visits, plain static hosting. Each test runs in a browser of its own, a
+// few at a time, once: a test waits for what the page shows, never for a fixed time alone.
+// Frames of a failed test stay in WEB_DIR/tests/<test>/.
 // usage: node tests/web/run.js WEB_DIR DATA_DIR TOOLS_DIR [TEST...]
 'use strict';
 const { execFileSync } = require('child_process');
@@ -140,16 +140,17 @@ function flatLevel(name, cols) {
 // a level set (--run plays its own file instead), Enter on the intro. Gives the intro's frame.
 async function playFlatLevel(t) {
   await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
-  await cdp.sleep(1500);
-  await t.tap('space');
-  await cdp.sleep(300);
-  await t.tap('space');
-  await cdp.sleep(600);
+  await t.waitShot(isMenu, 'the menu');
+  await t.tapUntil('space', f => ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
+  await t.tapUntil('space', isIntro, 'Space on the level-set page did not open the intro');
   const intro = await t.shot('intro');
-  await t.tap('Return');
-  await cdp.sleep(500);
+  await t.tapUntil('Return', isPlay, 'Enter on the intro did not start play');
+  await cdp.sleep(300);
   return intro;
 }
+
+// The menu's panel is drawn (the title delay is over).
+const isMenu = f => ink(f, 300, 120, 280, 40) === 0 && ink(f, 125, 175, 40, 20) > 0;
 
 // The tests ---------------------------------------------------------------------------------
 
@@ -162,13 +163,12 @@ const tests = {};
 tests.title_then_menu = async t => {
   const logo = readBmp(path.join(dataDir, 'img/logo.bmp'));
   await t.start();
-  await cdp.sleep(300);
-  const title = await t.shot('title');
-  for (const [x, y] of [[10, 10], [320, 20], [630, 470], [20, 240], [600, 300], [100, 100], [320, 240], [126, 176]])
+  const spots = [[10, 10], [320, 20], [630, 470], [20, 240], [600, 300], [100, 100], [320, 240], [126, 176]];
+  const title = await t.waitShot(f => pixel(f, 10, 10) === logo.rgb(10, 10), 'the title picture');
+  for (const [x, y] of spots)
     if (pixel(title, x, y) !== logo.rgb(x, y))
       t.fail(`title pixel at ${x} ${y} is ${pixel(title, x, y)}, the picture has ${logo.rgb(x, y)}`);
-  await cdp.sleep(1200);
-  const main = await t.shot('main');
+  const main = await t.waitShot(isMenu, 'the menu panel');
   if (pixel(main, 10, 10) !== logo.rgb(10, 10)) t.fail('main page: the frame is not the title picture');
   if (ink(main, 300, 120, 280, 40) !== 0) t.fail('main page: the panel is not black');
   if (!(ink(main, 75, 75, 60, 20) > 0)) t.fail('main page: no title text');
@@ -181,16 +181,9 @@ tests.title_then_menu = async t => {
   if (await cdp.evaluate(t.page, 'document.title') !== 'Brambledash') t.fail('the game did not name the page');
   if (!await cdp.evaluate(t.page, "document.activeElement === document.getElementById('canvas')"))
     t.fail('the canvas does not have the keyboard focus');
-  // The picture fills the room beside the controls, scaled without smoothing.
-  const box = await cdp.evaluate(t.page, `(() => {
-    const c = document.getElementById('canvas').getBoundingClientRect();
-    const stage = document.getElementById('stage');
-    return [c.width, c.height, stage.clientWidth, stage.clientHeight,
-            getComputedStyle(document.getElementById('canvas')).imageRendering]; })()`);
-  const [cw, ch, sw, sh, rendering] = box;
-  if (!(Math.abs(cw * 3 - ch * 4) <= 4 && cw <= sw && ch <= sh && (cw >= sw - 1 || ch >= sh - 1)))
-    t.fail(`the picture does not fit the window: ${box}`);
-  if (rendering !== 'pixelated') t.fail(`the picture is scaled with ${rendering}`);
+  // The 960 x 540 window holds the picture once, unscaled and unsmoothed.
+  const box = await pictureBox(t.page);
+  if (box.w !== 640 || box.h !== 480 || box.rendering !== 'pixelated') t.fail(`the picture at 960 x 540: ${JSON.stringify(box)}`);
   // The server sends the data gzipped, and the page takes it so.
   const sizes = await cdp.evaluate(t.page, `(() => {
     const e = performance.getEntriesByType('resource').find(r => r.name.endsWith('/brambledash.data'));
@@ -202,7 +195,7 @@ tests.title_then_menu = async t => {
 // first level's intro: the background's frame, the white lives line, the crest.
 tests.menu_pages = async t => {
   await t.start();
-  await cdp.sleep(1500);
+  await t.waitShot(isMenu, 'the menu');
   for (const [key, row] of [['Down', '1'], ['Down', '2'], ['Up', '1'], ['Up', '0']])
     await t.tapUntil(key, f => cursorRows(f) === row, `${key} did not reach row ${row}`);
   await t.tapUntil('space', f => ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
@@ -211,8 +204,7 @@ tests.menu_pages = async t => {
   if (!(ink(sets, 125, 175, 60, 15) > 0)) t.fail('level-set page: no first row');
   const bg = readBmp(path.join(dataDir, 'img/bg.bmp'));
   await t.tapUntil('space', f => pixel(f, 10, 10) === bg.rgb(10, 10), 'Space on the level-set page did not open the intro');
-  await cdp.sleep(300);
-  const intro = await t.shot('intro');
+  const intro = await t.waitShot(isIntro, 'the intro\'s texts');
   if (pixel(intro, 630, 10) !== bg.rgb(630, 10)) t.fail('intro: no background frame');
   if (!(countColour(intro, 150, 175, 200, 20, '255 255 255') > 20)) t.fail('intro: no white lives line');
   if (!(ink(intro, 150, 100, 300, 20) > 0)) t.fail('intro: no level title line');
@@ -227,11 +219,10 @@ tests.menu_pages = async t => {
 // mirrored enemy and two lines); Enter leads back to the menu with the cursor where it was.
 tests.credits_and_back = async t => {
   await t.start();
-  await cdp.sleep(1500);
+  await t.waitShot(isMenu, 'the menu');
   await t.tapUntil('Down', f => cursorRows(f) === '1', 'Down did not reach "Credits"');
   await t.tapUntil('space', f => ink(f, 300, 120, 280, 40) > 5000, 'Space on "Credits" did not open the credits');
-  await cdp.sleep(200);
-  const c = await t.shot('credits');
+  const c = await t.waitShot(f => ink(f, 170, 380, 200, 15) > 0 && ink(f, 125, 315, 60, 40) > 0, 'the credits\' lines');
   if (!(ink(c, 0, 0, 640, 40) > 10000)) t.fail('credits: no mixed background at the top');
   if (ink(c, 240, 302, 150, 10) !== 0) t.fail('credits: the panel is not black');
   if (!(ink(c, 125, 315, 60, 40) > 0)) t.fail('credits: no hero at (125, 315)');
@@ -243,7 +234,7 @@ tests.credits_and_back = async t => {
   // Sprites keyed white: no white around the hero, nor around the enemy above the name line.
   if (countColour(c, 125, 315, 32, 64, '255 255 255') > 0) t.fail('credits: a white box around the hero');
   if (countColour(c, 488, 315, 32, 40, '255 255 255') > 0) t.fail('credits: a white box around the enemy');
-  await t.tap('Return');
+  await t.tapUntil('Return', f => ink(f, 300, 120, 280, 40) === 0, 'Enter did not lead back to the menu');
   const back = await t.shot('back');
   if (ink(back, 300, 120, 280, 40) !== 0) t.fail('Enter did not lead back to the menu');
   if (!(ink(back, 125, 275, 60, 20) > 0)) t.fail('back on the menu: not the main page');
@@ -266,9 +257,9 @@ tests.play_walk_jump_shoot = async t => {
   await cdp.sleep(250);
   const air = await t.shot('air');
   if (diff(air, heroX, feetY, heroX, skyY, 32, 32) !== 0) t.fail('the hero did not rise');
-  await cdp.sleep(1500);
+  await t.waitShot(f => diff(f, heroX, feetY, heroX, skyY, 32, 32) > 50, 'the hero landing', 5000);
+  await cdp.sleep(300);
   const landed = await t.shot('landed');
-  if (!(diff(landed, heroX, feetY, heroX, skyY, 32, 32) > 50)) t.fail('the hero did not land');
 
   const rowY = cellY(17), bandX = cellX(7);
   if (diff(landed, bandX, rowY, bandX, skyY, 320, 16) !== 0) t.fail('something flies before the shot');
@@ -300,16 +291,25 @@ tests.play_walk_jump_shoot = async t => {
 // Escape ends the game and the page shows its end; so does the menu's Exit.
 tests.escape_and_exit = async t => {
   await t.start();
-  await cdp.sleep(1500);
+  await t.waitShot(isMenu, 'the menu');
   await t.tap('Escape');
   await cdp.waitFor(t.page, 'bd.ended !== null', 3000, 'the end after Escape');
   if (await cdp.evaluate(t.page, 'bd.ended') !== 0) t.fail('the game did not end cleanly on Escape');
   if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'"))
     t.fail('no end page after Escape');
-  if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('canvas')).display") !== 'none')
+  if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('stage')).display") !== 'none')
     t.fail('the canvas still shows after the end');
-  await t.restart();
-  await cdp.sleep(1500);
+  // Play again, from the keyboard alone (it has the focus): the game starts from its
+  // title, without a reload.
+  if (!await cdp.evaluate(t.page, "document.activeElement === document.getElementById('again')"))
+    t.fail('"Play again" does not have the focus on the end page');
+  await cdp.evaluate(t.page, 'window.notReloaded = true');
+  await t.tap('Return');
+  await cdp.waitFor(t.page, 'bd.ended === null && document.activeElement === document.getElementById("canvas")', 3000, 'the game again');
+  const logo = readBmp(path.join(dataDir, 'img/logo.bmp'));
+  await t.waitShot(f => pixel(f, 10, 10) === logo.rgb(10, 10) && ink(f, 300, 120, 280, 40) > 0, 'the title again');
+  await t.waitShot(isMenu, 'the menu again');
+  if (!await cdp.evaluate(t.page, 'window.notReloaded === true')) t.fail('Play again reloaded the page');
   await t.tapUntil('Down', f => cursorRows(f) === '2', 'Down did not reach "Exit"');
   await t.tap('space');
   await cdp.waitFor(t.page, 'bd.ended !== null', 3000, 'the end after Exit');
@@ -320,7 +320,7 @@ tests.escape_and_exit = async t => {
 // cursor, button 2 selects; in play, right on the d-pad walks.
 tests.pad_dpad = async t => {
   await t.start({ pad: true });
-  await cdp.sleep(1500);
+  await t.waitShot(isMenu, 'the menu');
   const press = async (button, ms) => {
     await cdp.evaluate(t.page, `bd.pad.buttons[${button}] = { pressed: true, touched: true, value: 1 }`);
     await cdp.sleep(ms);
@@ -447,15 +447,29 @@ const FAKE_PAD = `
   navigator.getGamepads = () => [bd.pad, null, null, null];
 `;
 
+// The picture's box on the page, in CSS pixels, with the window's size and how it is scaled.
+function pictureBox(page) {
+  return cdp.evaluate(page, `(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height, vw: innerWidth, vh: innerHeight, scale: bd.scale,
+             rendering: getComputedStyle(document.getElementById('canvas')).imageRendering }; })()`);
+}
+
+// Options of a test's browser: its window, touch and a phone's viewport.
+const launchOptions = {};
+
 async function runTest(name, url, outDir) {
   fs.mkdirSync(outDir, { recursive: true });
-  const { browser, page } = await cdp.launch({ log: path.join(outDir, 'chromium.log') });
+  const { browser, page } = await cdp.launch({ log: path.join(outDir, 'chromium.log'), ...(launchOptions[name] || {}) });
   const failures = [];
   let options = {};
   const t = {
     page,
+    browser,
     url,
+    game: url + 'site/',
     out: outDir,
+    allowStderr: false,
     fail: msg => { failures.push(msg); throw new Error(msg); },
     start: async (opts = {}) => {
       options = opts;
@@ -470,16 +484,34 @@ async function runTest(name, url, outDir) {
       await t.restart();
     },
     restart: async () => {
-      const query = options.run ? `?run=${encodeURIComponent(options.run)}` : '';
-      await page.send('Page.navigate', { url: url + query });
+      const query = options.run !== undefined ? `?run=${encodeURIComponent(options.run)}` : '';
+      await page.send('Page.navigate', { url: (options.at || t.game) + query });
       await cdp.waitFor(page, 'window.bd && bd.passes && bd.passes.length > 0', 30000, 'the first pass');
     },
     shot: async shotName => {
       await cdp.savePng(page, path.join(outDir, `${shotName}.png`));
       return cdp.frame(page);
     },
+    // The canvas once cond holds for it; fails with what after ms.
+    waitShot: async (cond, what, ms = 10000) => {
+      const until = Date.now() + ms;
+      for (;;) {
+        const f = await cdp.frame(page);
+        if (cond(f)) {
+          await cdp.savePng(page, path.join(outDir, 'now.png'));
+          return f;
+        }
+        if (Date.now() > until) {
+          await cdp.savePng(page, path.join(outDir, 'timed-out.png'));
+          t.fail(`timed out after ${ms} ms waiting for ${what}`);
+        }
+        await cdp.sleep(40);
+      }
+    },
     tap: (...keys) => cdp.tap(page, ...keys),
     hold: (key, ms) => cdp.hold(page, key, ms),
+    // A key held 120 ms (less than the menu's 230 ms poll, so it acts at most once) and let
+    // go, again until cond holds.
     tapUntil: async (key, cond, what) => {
       for (let n = 0; n < 10; n++) {
         await cdp.hold(page, key, 120);
@@ -491,7 +523,7 @@ async function runTest(name, url, outDir) {
   };
   try {
     await tests[name](t);
-    const stderr = await cdp.evaluate(page, 'bd.stderr').catch(() => '');
+    const stderr = t.allowStderr ? '' : await cdp.evaluate(page, 'bd.stderr').catch(() => '');
     if (stderr) failures.push(`error lines: ${stderr}`);
   } catch (e) {
     if (!failures.length) failures.push(e.message);
@@ -510,18 +542,12 @@ async function main() {
     }
   const server = await new Promise(r => serve(webDir, 0, (s, url) => r({ s, url })));
   const jobs = Math.max(1, Math.min(3, os.cpus().length >> 1));
-  const tries = Number(process.env.WEB_TRIES || 3);
   const queue = names.slice();
   const failed = [];
   const worker = async () => {
     for (let name; (name = queue.shift());) {
-      let failures = [];
-      for (let attempt = 1; attempt <= tries; attempt++) {
-        failures = await runTest(name, server.url, path.join(webDir, 'tests', name));
-        if (!failures.length) break;
-        console.log(`${name}: try ${attempt} failed: ${failures.join('; ')}`);
-      }
-      console.log(`${failures.length ? 'FAIL' : 'ok  '} ${name}`);
+      const failures = await runTest(name, server.url, path.join(webDir, 'tests', name));
+      console.log(`${failures.length ? 'FAIL' : 'ok  '} ${name}${failures.length ? ': ' + failures.join('; ') : ''}`);
       if (failures.length) failed.push(name);
     }
   };
