@@ -107,6 +107,8 @@ const cellX = c => 75 + 16 * c;
 const cellY = r => 75 + 16 * r;
 // 0 when the hero's figure at view column c (rows 16 to 19) shows only sky.
 const heroArea = (f, c) => diff(f, cellX(c), cellY(16), cellX(c), cellY(8), 32, 64);
+// The view column of the hero's figure, -1 when none shows.
+const heroColumn = f => { for (let c = 0; c < 29; c++) if (heroArea(f, c) > 100) return c; return -1; };
 const isPlay = f => ink(f, 350, 250, 200, 40) > 7000;
 const isIntro = f => ink(f, 350, 250, 200, 40) < 50 && ink(f, 150, 198, 330, 18) > 200;
 
@@ -157,6 +159,8 @@ const isMenu = f => ink(f, 300, 120, 280, 40) === 0 && ink(f, 125, 175, 40, 20) 
 // Each test gets t: t.page, t.shot(name) (the canvas, also saved as name.png), t.fail(msg),
 // t.tap(keys...), t.hold(key, ms), t.tapUntil(key, cond), t.ended().
 const tests = {};
+// Options of a test's browser where it needs its own: its window, touch, a phone's viewport.
+const launchOptions = {};
 
 // The title picture alone right after start-up, then the menu's panel around it, and no
 // error line.
@@ -436,6 +440,303 @@ tests.web_layer = async t => {
   if (faults.length) t.fail(faults.slice(0, 8).join('; ') + (faults.length > 8 ? `; and ${faults.length - 8} more` : ''));
 };
 
+// The page --------------------------------------------------------------------------------
+
+// Every window holds the picture wholly, centred in its room, at the largest whole-number
+// scale that fits (nearest neighbour), and below 1x smoothly at the exact fit; the help
+// panel stands beside the picture only where it leaves it that size.
+tests.window_sizes = async t => {
+  await t.start();
+  const sizes = [[800, 600, 1], [1280, 720, 1], [1920, 1080, 2], [3840, 2160, 4], [2000, 1000, 2], [480, 300, 0.625]];
+  for (const [w, h, want] of sizes) {
+    await t.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile: false });
+    await cdp.waitFor(t.page, `bd.fitted === '${w}x${h}' && bd.scale === ${want}`, 3000,
+      `the scale ${want} at ${w} x ${h}`).catch(async e => t.fail(`${e.message}: ${JSON.stringify(await pictureBox(t.page))}`));
+    const box = await pictureBox(t.page);
+    const side = await cdp.evaluate(t.page, `(() => { const s = document.getElementById('side');
+      return getComputedStyle(s).display === 'none' ? null : s.getBoundingClientRect().left; })()`);
+    const what = `${w} x ${h}: ${JSON.stringify(box)}, panel at ${side}`;
+    if (Math.abs(box.w - 640 * want) > 1 || Math.abs(box.h - 480 * want) > 1) t.fail(`${what}: not ${want}x`);
+    if (box.x < 0 || box.y < 0 || box.x + box.w > w || box.y + box.h > h) t.fail(`${what}: off the window`);
+    const room = side === null ? w : side;
+    if (Math.abs(box.x - (room - box.w) / 2) > 1 || Math.abs(box.y - (h - box.h) / 2) > 1) t.fail(`${what}: not centred`);
+    if (side !== null && box.x + box.w > side) t.fail(`${what}: the panel covers the picture`);
+    if (box.rendering !== (want >= 1 ? 'pixelated' : 'auto')) t.fail(`${what}: scaled with ${box.rendering}`);
+    if (side === null && !await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('help-button')).display !== 'none'"))
+      t.fail(`${what}: the help is neither beside the picture nor behind a button`);
+  }
+};
+
+// The centre of an element of the page.
+async function centreOf(page, id) {
+  const r = await cdp.evaluate(page, `(() => { const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]; })()`);
+  if (!(r[2] > 0 && r[3] > 0)) throw new Error(`#${id} is not shown`);
+  return { x: r[0], y: r[1] };
+}
+
+// A finger on the control for ms, and lifted.
+async function touchTap(t, id, ms) {
+  const p = await centreOf(t.page, id);
+  await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
+  await cdp.sleep(ms);
+  await cdp.touch(t.page, []);
+}
+
+// A phone: the picture wholly on screen and no control over it, then a whole round by touch
+// alone. Each short tap (40 to 60 ms, far less than the menu's 230 ms poll) moves the menu's
+// cursor exactly one row; a tap of Down on the credits reaches the menu's hidden cursor
+// (the credits' own look at the keys every frame does not use it up); the level is
+// walked, jumped in while walking (two fingers), shot in; Quit asks, and quits.
+async function phoneRound(t) {
+  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
+  await cdp.waitFor(t.page, "bd.fitted === innerWidth + 'x' + innerHeight", 3000, 'the layout for the phone');
+  const box = await pictureBox(t.page);
+  if (box.x < 0 || box.y < 0 || box.x + box.w > box.vw || box.y + box.h > box.vh) t.fail(`the picture is off the screen: ${JSON.stringify(box)}`);
+  if (Math.abs(box.w - Math.min(box.vw, box.vh * 4 / 3)) > 1) t.fail(`the picture is not as large as fits: ${JSON.stringify(box)}`);
+  const over = await cdp.evaluate(t.page, `(() => {
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    return [...document.querySelectorAll('#touch button, #tools button')].filter(b => {
+      const r = b.getBoundingClientRect();
+      return r.width > 0 && r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top;
+    }).map(b => b.id); })()`);
+  if (over.length) t.fail(`controls over the picture: ${over}`);
+  await t.waitShot(isMenu, 'the menu');
+  // Each tap acts once: the cursor moves one row, and stays there past two more polls.
+  for (const [id, row] of [['t-down', '1'], ['t-down', '2'], ['t-up', '1'], ['t-up', '0'], ['t-down', '1']]) {
+    await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
+    await t.waitShot(f => cursorRows(f) === row, `a tap on ${id} moving the cursor to row ${row}`, 2000);
+    await cdp.sleep(600);
+    const f = await t.shot('row');
+    if (cursorRows(f) !== row) t.fail(`a tap on ${id} moved the cursor to row ${cursorRows(f)}, not only to ${row}`);
+  }
+  await touchTap(t, 't-select', 50);
+  await t.waitShot(f => ink(f, 300, 120, 280, 40) > 5000, 'the credits after Select');
+  await touchTap(t, 't-down', 50);
+  await cdp.sleep(600);
+  await touchTap(t, 't-start', 50);
+  await t.waitShot(isMenu, 'the menu after Start on the credits');
+  if (cursorRows(await t.shot('back')) !== '2') t.fail('a tap of Down on the credits did not move the menu\'s cursor once');
+  await touchTap(t, 't-up', 50);
+  await t.waitShot(f => cursorRows(f) === '1', 'the cursor on row 1');
+  await touchTap(t, 't-up', 50);
+  await t.waitShot(f => cursorRows(f) === '0', 'the cursor on row 0');
+  await touchTap(t, 't-select', 50);
+  await t.waitShot(f => isMenu(f) && ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
+  await touchTap(t, 't-select', 50);
+  await t.waitShot(isIntro, 'the intro');
+  await touchTap(t, 't-start', 50);
+  await t.waitShot(isPlay, 'play');
+  await cdp.sleep(300);
+  // Walk: the hero leaves its start.
+  const right = await centreOf(t.page, 't-right'), jumpAt = await centreOf(t.page, 't-jump');
+  await cdp.touchStart(t.page, [{ ...right, id: 1 }]);
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking off its start', 3000);
+  // A second finger jumps while the first still walks.
+  await cdp.touchStart(t.page, [{ ...right, id: 1 }, { ...jumpAt, id: 2 }]);
+  await t.waitShot(f => { for (let c = 5; c < 15; c++) if (diff(f, cellX(c), cellY(18), cellX(c), cellY(8), 32, 32) === 0 && heroArea(f, c) === 0 && diff(f, cellX(c), cellY(14), cellX(c), cellY(8), 32, 32) > 50) return true; return false; },
+    'the hero in the air while walking', 3000);
+  await cdp.touch(t.page, []);
+  await cdp.sleep(1500);
+  const landed = await t.waitShot(f => { for (let c = 5; c < 16; c++) if (diff(f, cellX(c), cellY(18), cellX(c), cellY(8), 32, 32) > 50) return true; return false; }, 'the hero landing');
+  const rowY = cellY(17);
+  const before = diff(landed, cellX(7), rowY, cellX(7), cellY(8), 320, 16);
+  await touchTap(t, 't-shoot', 50);
+  await t.waitShot(f => diff(f, cellX(7), rowY, cellX(7), cellY(8), 320, 16) !== before, 'a bullet after Shoot', 3000);
+  // Quit asks first; "Keep playing" goes on, "Quit" ends.
+  await touchTap(t, 't-quit', 50);
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open && bd.paused", 2000, 'the question before quitting');
+  await touchTap(t, 'quit-no', 50);
+  await cdp.waitFor(t.page, "!document.getElementById('ask-quit').open && bd.paused === false", 2000, 'play going on');
+  await touchTap(t, 't-quit', 50);
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open", 2000, 'the question before quitting');
+  await touchTap(t, 'quit-yes', 50);
+  await cdp.waitFor(t.page, 'bd.ended === 0', 3000, 'the end after Quit');
+  if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'")) t.fail('no end page after Quit');
+}
+tests.phone_portrait = phoneRound;
+launchOptions.phone_portrait = { width: 390, height: 844, mobile: true, touch: true, scale: 2 };
+tests.phone_landscape = phoneRound;
+launchOptions.phone_landscape = { width: 844, height: 390, mobile: true, touch: true, scale: 2 };
+
+// The stuck key: Right held on the picture, a click on the help panel, Right let go there.
+// The hero stops, the pause overlay shows and no pass runs; a click on the overlay goes on
+// where it stopped, and the hero stays where it was.
+tests.stuck_key = async t => {
+  await playFlatLevel(t);
+  await cdp.keyDown(t.page, 'Right');
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking', 3000);
+  const side = await centreOf(t.page, 'status');
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await t.page.send('Input.dispatchMouseEvent', { type, x: side.x, y: side.y, button: 'left', clickCount: 1 });
+  await cdp.keyUp(t.page, 'Right');
+  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", 2000, 'the pause overlay');
+  if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('pause')).display") === 'none') t.fail('the overlay is not shown');
+  const n = await cdp.evaluate(t.page, 'bd.passes.length');
+  await cdp.sleep(500);
+  if (await cdp.evaluate(t.page, 'bd.passes.length') !== n) t.fail('passes ran while paused');
+  const paused = await t.shot('paused');
+  const pause = await centreOf(t.page, 'pause');
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await t.page.send('Input.dispatchMouseEvent', { type, x: pause.x, y: pause.y, button: 'left', clickCount: 1 });
+  await cdp.waitFor(t.page, `bd.paused === false && document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, 3000, 'play going on');
+  await cdp.sleep(500);
+  const after = await t.shot('resumed');
+  if (heroColumn(after) !== heroColumn(paused))
+    t.fail(`the hero walked on from view column ${heroColumn(paused)} to ${heroColumn(after)} after Right was let go elsewhere`);
+};
+
+// Failures said on the page: a refused ?run= file (the game's own line, which has no line
+// end), a blocked data file and a blocked WebAssembly file (each with a retry that then
+// starts the game), a page opened from disk and a browser without WebAssembly.
+tests.error_messages = async t => {
+  t.allowStderr = true;
+  const logText = () => cdp.evaluate(t.page, "document.getElementById('log').classList.contains('on') ? document.getElementById('log').textContent : ''");
+  for (const run of ['nothere.grd', '../index.html', 'level', 'x'.repeat(300)]) {
+    await t.start({ run });
+    const line = `Error level map ${run} not found!`;
+    await cdp.waitFor(t.page, `document.getElementById('log').textContent.includes(${JSON.stringify(line)})`, 3000, `the line "${line}" on the page`);
+    if (!(await logText()).includes(line)) t.fail(`the line for ${run} is not shown`);
+  }
+  await t.page.send('Network.enable');
+  for (const file of ['brambledash.data', 'brambledash.wasm']) {
+    await t.page.send('Network.setBlockedURLs', { urls: [`*${file}`] });
+    await t.page.send('Page.navigate', { url: t.game });
+    await cdp.waitFor(t.page, `window.bd && bd.failure && bd.failure.includes(${JSON.stringify(file)})`, 5000, `the message for a blocked ${file}`);
+    if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('failure')).display !== 'none' && !document.getElementById('retry').hidden"))
+      t.fail(`no message with a retry for a blocked ${file}`);
+    await t.page.send('Network.setBlockedURLs', { urls: [] });
+    await cdp.evaluate(t.page, "document.getElementById('retry').click()");
+    await cdp.waitFor(t.page, 'bd.passes.length > 0 && !bd.failure', 5000, `the game after retrying ${file}`);
+  }
+  await t.page.send('Page.navigate', { url: 'file://' + path.resolve(webDir, 'site/index.html') });
+  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('file on disk')", 5000, 'the message for file://');
+  if (!await cdp.evaluate(t.page, "document.getElementById('retry').hidden")) t.fail('file:// offers a retry that cannot help');
+  await t.page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
+  await t.page.send('Page.navigate', { url: t.game });
+  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('cannot run WebAssembly')", 5000, 'the message without WebAssembly');
+};
+
+// Console messages of the page, from its start: [level, text].
+function watchConsole(page) {
+  const seen = [];
+  page.on('Runtime.consoleAPICalled', p => seen.push([p.type, p.args.map(a => a.value !== undefined ? a.value : a.description).join(' ')]));
+  page.on('Runtime.exceptionThrown', p => seen.push(['exception', JSON.stringify(p.exceptionDetails.exception ? p.exceptionDetails.exception.description : p.exceptionDetails.text)]));
+  page.on('Log.entryAdded', p => seen.push([p.entry.level, `${p.entry.text} ${p.entry.url || ''}`]));
+  return seen;
+}
+// The menu's screen for 1.5 s of passes, past the title delay, found without reading the
+// canvas: the tests' own repeated reads of it make Chromium warn on the console.
+const menuByTime = t => cdp.waitFor(t.page, `(() => { const p = bd.passes.filter(p => p[0] === 3);
+  return p.length > 1 && p[p.length - 1][2] - p[0][2] > 1500; })()`, 10000, 'the menu');
+const isNoise = ([level]) => !['error', 'warning', 'assert', 'exception'].includes(level);
+
+// A clean load: no console error or warning (a missing favicon would be one) up to the
+// menu; the page has its favicon, its manifest and its service worker.
+tests.clean_load = async t => {
+  await t.page.send('Log.enable');
+  const seen = watchConsole(t.page);
+  await t.start();
+  await menuByTime(t);
+  await cdp.evaluate(t.page, 'navigator.serviceWorker.ready');
+  const bad = seen.filter(m => !isNoise(m));
+  if (bad.length) t.fail(`console: ${bad.map(m => m.join(': ')).join(' | ')}`);
+  const head = await cdp.evaluate(t.page, `(async () => {
+    const icon = await fetch(document.querySelector('link[rel=icon]').href);
+    const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    return [icon.status, icon.headers.get('content-type'), manifest.name, manifest.display, manifest.orientation, manifest.icons.length]; })()`);
+  if (head.join(' ') !== '200 image/png Brambledash fullscreen landscape 4') t.fail(`favicon and manifest: ${head}`);
+};
+
+// Offline: after one visit the game starts with the server gone and the network cut; a
+// new build (another page, stamped anew) replaces the kept one at the next visits.
+tests.offline_and_new_build = async t => {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'bd-site-'));
+  try {
+    fs.cpSync(path.join(webDir, 'site'), site, { recursive: true });
+    let server = await new Promise(r => serve(site, 0, (s, url) => r({ s, url })));
+    const port = new URL(server.url).port;
+    const sockets = new Set();
+    server.s.on('connection', c => { sockets.add(c); c.on('close', () => sockets.delete(c)); });
+    const kept = `(async () => { const r = await navigator.serviceWorker.ready;
+      const keys = await caches.keys(); return [!!navigator.serviceWorker.controller, keys.join(' ')]; })()`;
+    await t.start({ at: server.url });
+    const build = await cdp.evaluate(t.page, 'bd.build');
+    await cdp.waitFor(t.page, `(async () => { const [c, k] = await ${kept}; return c && k === 'brambledash-${build}'; })()`, 10000, 'the build kept');
+    // The server gone and the network cut: the page and the game come from the cache.
+    server.s.close();
+    for (const c of sockets) c.destroy();
+    await t.page.send('Network.enable');
+    await t.page.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await t.restart();
+    await t.waitShot(isMenu, 'the menu offline');
+    await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    // A new build: another page, stamped as the build stamps it.
+    const page = path.join(site, 'index.html');
+    fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>Brambledash: loading</title>', '<title>Brambledash: loading</title><meta name="new-build" content="1">'));
+    execFileSync('cmake', [`-DSITE=${site}`, `-DTEMPLATE=${path.join(__dirname, '../../web/sw.js')}`,
+      '-DFILES=index.html;manifest.webmanifest;brambledash.js;brambledash.wasm;brambledash.data;icon-32.png;icon-48.png;icon-64.png;icon-128.png;icon-256.png',
+      '-P', path.join(__dirname, '../../web/stamp.cmake')]);
+    const next = JSON.parse(fs.readFileSync(path.join(site, 'build.json'), 'utf8')).build;
+    if (next === build) t.fail('a new page gave the same build number');
+    server = await new Promise(r => serve(site, Number(port), (s, url) => r({ s, url })));
+    try {
+      await t.restart();
+      await cdp.waitFor(t.page, `(async () => (await caches.keys()).join(' ') === 'brambledash-${next}')()`, 10000, 'the new build replacing the old one');
+      await t.restart();
+      if (!await cdp.evaluate(t.page, "!!document.querySelector('meta[name=new-build]') && bd.build === " + JSON.stringify(next)))
+        t.fail('the visit after a new build still shows the old one');
+    } finally {
+      server.s.close();
+    }
+  } finally {
+    fs.rmSync(site, { recursive: true, force: true });
+  }
+};
+
+// A plain static server that sends no compressed files (Python's) serves a working game
+// from the site folder as it is, with no console warning.
+tests.static_server = async t => {
+  const { spawn } = require('child_process');
+  const py = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', path.join(webDir, 'site')],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  try {
+    const url = await new Promise((resolve, reject) => {
+      let out = '';
+      py.stdout.on('data', d => {
+        out += d;
+        const m = /port (\d+)/.exec(out);
+        if (m) resolve(`http://127.0.0.1:${m[1]}/`);
+      });
+      py.on('exit', code => reject(new Error(`python3 -m http.server ended (${code})`)));
+    });
+    await t.page.send('Log.enable');
+    const seen = watchConsole(t.page);
+    await t.start({ at: url });
+    await menuByTime(t);
+    const bad = seen.filter(m => !isNoise(m));
+    if (bad.length) t.fail(`console: ${bad.map(m => m.join(': ')).join(' | ')}`);
+    await t.waitShot(isMenu, 'the menu from python3 -m http.server');
+    const sizes = await cdp.evaluate(t.page, `(() => {
+      const e = performance.getEntriesByType('resource').find(r => r.name.endsWith('/brambledash.data'));
+      return e ? [e.encodedBodySize, e.decodedBodySize] : null; })()`);
+    if (!sizes || sizes[0] !== sizes[1]) t.fail(`the data did not come plain: ${sizes}`);
+  } finally {
+    py.kill();
+  }
+};
+
+// Fullscreen from the f key, at a whole-number scale; f again leaves it.
+tests.fullscreen = async t => {
+  await t.start();
+  await t.waitShot(isMenu, 'the menu');
+  await t.tap('f');
+  await cdp.waitFor(t.page, '!!document.fullscreenElement', 3000, 'fullscreen after f');
+  await cdp.waitFor(t.page, 'Number.isInteger(bd.scale) && document.activeElement === document.getElementById("canvas")', 3000, 'a whole-number scale in fullscreen');
+  await t.tap('f');
+  await cdp.waitFor(t.page, '!document.fullscreenElement', 3000, 'the page after f again');
+};
+
 // Running ------------------------------------------------------------------------------------
 
 // The fake pad: the standard mapping's 17 buttons, all up, as navigator.getGamepads gives it.
@@ -454,9 +755,6 @@ function pictureBox(page) {
     return { x: r.left, y: r.top, w: r.width, h: r.height, vw: innerWidth, vh: innerHeight, scale: bd.scale,
              rendering: getComputedStyle(document.getElementById('canvas')).imageRendering }; })()`);
 }
-
-// Options of a test's browser: its window, touch and a phone's viewport.
-const launchOptions = {};
 
 async function runTest(name, url, outDir) {
   fs.mkdirSync(outDir, { recursive: true });
