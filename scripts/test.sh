@@ -11,9 +11,12 @@ echo "   build and test packages, and the package test installs brambledash with
 echo "   removes it again with dpkg -r (it refuses to run while a brambledash is installed)"
 scripts/setup.sh
 jobs=$(nproc)
+# Warnings are errors in every build of this run, the ones scripts/web.sh, scripts/package.sh
+# and scripts/test-install.sh configure too: CMakeLists.txt takes BD_WERROR's default from here.
+export BD_WERROR=ON
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBD_TESTS=ON -DBD_BENCH=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBD_TESTS=ON -DBD_BENCH=ON -DBD_WERROR=ON >/dev/null
 ninja -C build
 # The configure skips what it cannot find; here the unit tests must be there.
 [ -x build/tests/unit_tests ] || { echo "no unit tests were built: is GoogleTest installed?" >&2; exit 1; }
@@ -36,12 +39,12 @@ echo "== browser build in headless Chromium"
 scripts/web.sh --test
 
 echo "== sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBD_SANITIZE=ON -DBD_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBD_SANITIZE=ON -DBD_BENCH=OFF -DBD_WERROR=ON >/dev/null
 ninja -C build-asan
 (cd build-asan && ctest --output-on-failure -j"$jobs" -LE e2e)
 
 echo "== fuzzers"
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBD_FUZZ=ON -DBD_TESTS=OFF >/dev/null
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBD_FUZZ=ON -DBD_TESTS=OFF -DBD_WERROR=ON >/dev/null
 ninja -C build-fuzz
 scripts/fuzz.sh build-fuzz "${FUZZ_SECONDS:-20}"
 

@@ -4,8 +4,10 @@
 # The library is fetched once, by the test classic_sdl_runtime that the others require.
 set(CLASSIC_SDL_DIR ${CMAKE_BINARY_DIR}/classic-sdl)
 set(CLASSIC_SDL_LIBS ${CLASSIC_SDL_DIR}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
-# The virtual pad is attached to SDL 2, which the classic library does not run on.
-set(CLASSIC_SKIP test_pad_drive)
+# The virtual pad is attached to SDL 2, which the classic library does not run on; the
+# classic library ignores the vsync setting, so its loop is unpaced by design (the pace test
+# shows why the package wants the compatibility layer).
+set(CLASSIC_SKIP test_pad_drive test_installed_pace)
 
 add_test(NAME classic_sdl_runtime
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-classic-sdl.sh ${CMAKE_BINARY_DIR} libsdl1.2debian)

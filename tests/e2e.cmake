@@ -16,3 +16,10 @@ endif()
 add_library(hold_open SHARED ${CMAKE_CURRENT_SOURCE_DIR}/e2e/hold_open.cpp)
 target_link_libraries(hold_open PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(hold_open PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+# A display socket that never answers, and a preload that counts the game's flips.
+add_executable(silent_socket ${CMAKE_CURRENT_SOURCE_DIR}/e2e/silent_socket.cpp)
+set_target_properties(silent_socket PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_library(flip_count SHARED ${CMAKE_CURRENT_SOURCE_DIR}/e2e/flip_count.cpp)
+target_link_libraries(flip_count PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(flip_count PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

@@ -177,7 +177,7 @@ TEST(Mkicon, RefusesBadSizesPicturesAndAllWhite)
         {shell_word(white) + " '' " + shell_word(dir + "/o.png"), 2, "''"},
         {shell_word(white) + " 32", 2, "usage: mkicon PICTURE.bmp SIZE OUT.png"},
         {shell_word(dir + "/none.bmp") + " 32 " + shell_word(dir + "/o.png"), 1,
-         dir + "/none.bmp: cannot read the picture"},
+         "cannot read the picture " + dir + "/none.bmp: No such file or directory"},
         {shell_word(white) + " 32 " + shell_word(dir + "/o.png"), 1, white + ": the picture is all white"},
     };
     for (const Case& c : cases) {
