@@ -436,6 +436,9 @@ tests.web_layer = async t => {
   if (faults.length) t.fail(faults.slice(0, 8).join('; ') + (faults.length > 8 ? `; and ${faults.length - 8} more` : ''));
 };
 
+// The clock's and the pictures' tests live in their own file.
+require('./clock_pictures')(tests, { cdp, playFlatLevel, isPlay });
+
 // Running ------------------------------------------------------------------------------------
 
 // The fake pad: the standard mapping's 17 buttons, all up, as navigator.getGamepads gives it.

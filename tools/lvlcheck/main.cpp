@@ -36,15 +36,10 @@ namespace {
 constexpr int ENEMY_TICKS = 1000;      // ticks every enemy is watched for
 constexpr int JITTER_TRIALS = 40;      // runs of the hold script
 constexpr int JITTER_MS = 30;          // how early or late each change of keys may come
-constexpr int FIGURE_ROWS = 4;         // the hero and an enemy are four cells tall
-constexpr int LOOK_LEFT = 48;          // the furthest cells an enemy's step tests
-constexpr int LOOK_RIGHT = 51;
-constexpr int LAST_TOP_ROW = COLUMN_CELLS - FIGURE_ROWS;
+constexpr int LAST_TOP_ROW = COLUMN_CELLS - HERO_ROWS;  // an enemy's top row in one column
 constexpr int PATH_LINE = 72;          // characters of the compact path a line
 
 const char* const fault_text[FAULT_COUNT] = {
-    "a step tests cells outside the map (wall it in two columns from each end)",  // FAULT_OUTSIDE
-    "the view scrolls past the map's end (offset above 7272)",                     // FAULT_SCROLL
     "the hero passes through the bottom or top of a column (a bottomless pit)",    // FAULT_WRAP
     "the hero leaves the view",                                                    // FAULT_VIEW
     "the hero can get stuck where the exit is out of reach (a trap)",              // FAULT_TRAP
@@ -146,13 +141,16 @@ int count_items(const _Level* l)
     return count;
 }
 
+// Cells off the map block, so a grandma never leaves it; what the game does let her do is
+// fall through the bottom of a column into the top of the next. A start off the map is
+// refused by the level format (grdc): such a grandma would never be seen.
 int enemy_astray(int pos)
 {
-    return pos - LOOK_LEFT < 0 || pos + LOOK_RIGHT >= MAP_CELLS || pos % COLUMN_CELLS > LAST_TOP_ROW;
+    return pos < 0 || pos >= MAP_CELLS || pos % COLUMN_CELLS > LAST_TOP_ROW;
 }
 
 // Lets the enemies walk with the game's own enemy pass (never drawn, so they touch
-// nothing) and fails the level when one would leave the map or fall through a column.
+// nothing) and fails the level when one starts off the map or falls through a column.
 void check_enemies()
 {
     build_evil(level);
@@ -162,8 +160,8 @@ void check_enemies()
     for (int i = 0; i < EVIL_SLOTS; i++) {
         if (evil[i].set != -1 && enemy_astray(evil[i].pos)) {
             char text[128];
-            snprintf(text, sizeof text, "enemy %d starts where its steps leave the map (cell %d)", i,
-                     evil[i].pos);
+            snprintf(text, sizeof text, "enemy %d starts off the map or across a column's end (cell %d)",
+                     i, evil[i].pos);
             fail(text);
             evil[i].set = -1;
         }
@@ -175,7 +173,7 @@ void check_enemies()
                 continue;
             char text[160];
             snprintf(text, sizeof text,
-                     "enemy %d (from cell %d) wanders off after %d ticks: give it a floor between walls",
+                     "enemy %d (from cell %d) falls through a column's end after %d ticks: give it a floor",
                      i, level->evil_start[i], t + 1);
             fail(text);
             evil[i].set = -1;
@@ -297,10 +295,11 @@ std::string picture_path(const char* file, const char* dir, const char* ext)
 void save_shot(const char* file, _Level* l, const Options& o)
 {
     std::string path = picture_path(file, o.shot_dir, ".bmp");
-    if (shot_level(l, path.c_str()))
+    std::string why;
+    if (shot_level(l, path.c_str(), &why))
         say("  first view: %s\n", path.c_str());
     else
-        fail("cannot save the first view");
+        fail(("cannot save the first view: " + why).c_str());
 }
 
 // The whole map with the level's items as it starts (the search has taken them since).
@@ -388,12 +387,22 @@ void check_level(const char* file, const Options& o)
     report_items(l, start_items);
     if (o.map_dir)
         save_map(file, l, start_items, r, o);
-    if (!r.start_ok)
+    if (r.start_exit) {
+        // The game ends the level on its first frame: nothing else about it matters.
+        int h = r.start.offset + r.start.pos;
+        char text[192];
+        snprintf(text, sizeof text,
+                 "the level ends before the player moves: the hero's top-left cell meets the exit "
+                 "at column %d, row %d after %d idle ticks",
+                 h / COLUMN_CELLS, h % COLUMN_CELLS, r.start_ticks);
+        fail(text);
+    } else if (!r.start_ok) {
         fail("the hero never comes to rest at the start");
+    }
     report_faults(r);
     if (r.found)
         report_path(r, o);
-    else
+    else if (!r.start_exit)
         fail("the exit cannot be reached");
     if (o.strip_file)
         write_without_enemies(file, o.strip_file);
