@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
