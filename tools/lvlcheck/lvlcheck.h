@@ -128,3 +128,6 @@ int shot_level(_Level* l, const char* path, std::string* why);
 // map cells of each of faults and then of path, and writes it as a PNG at png; 0 on failure.
 int map_level(const _Level* l, const std::vector<int>& path,
               const std::vector<std::vector<int>>& faults, const char* png);
+// 0 (--plain): map_level draws the cells and figures alone, with no frames or paths, to
+// compare with other drawings of the same level.
+extern int map_marks;

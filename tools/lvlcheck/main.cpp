@@ -3,7 +3,7 @@
 // level whose exit cannot be reached or whose map lets the hero or an enemy leave it.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
-//            [--shots DATA OUTDIR] [--map DATA OUTDIR] LEVEL.grd...
+//            [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...
 //
 // --brief prints nothing but the failures, each as "LEVEL: why" on the error stream, as a
 // compiler does (the data build runs it so); --source NAME names the level NAME there
@@ -12,7 +12,7 @@
 // keys (X key names: Left Right a) for the e2e test; --no-enemies writes a copy of the
 // (last) level file without its enemies; --shots loads the pictures of the data tree DATA
 // and saves each level's first view in OUTDIR; --map saves a PNG of each whole level,
-// with its start, its exits and the shortest path marked, in OUTDIR.
+// with its start, its exits and the shortest path marked, in OUTDIR (--plain: unmarked).
 #include <SDL.h>
 
 #include <sys/stat.h>
@@ -61,6 +61,23 @@ struct Options {
 int failures;
 // In brief mode: the name failures are told under; null for the full report.
 const char* brief_name;
+// 1 when the level came from a Tiled map (--source NAME.tmx or .tmj): places are then told
+// as Tiled shows them, with the pixel position of the figure's object too.
+int tiled_source;
+
+// Where a figure of `rows` cells' height stands: "cell N", or for a Tiled map the column,
+// the row and the x, y of its tile object (whose y is its bottom edge).
+std::string figure_place(int cell, int rows)
+{
+    char text[96];
+    int column = cell / COLUMN_CELLS, row = ((cell % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS;
+    if (tiled_source)
+        snprintf(text, sizeof text, "column %d, row %d, the object at pixel %d,%d", column, row,
+                 column * CELL_PIXELS, (row + rows) * CELL_PIXELS);
+    else
+        snprintf(text, sizeof text, "cell %d", cell);
+    return text;
+}
 
 void fail(const char* what)
 {
@@ -160,8 +177,8 @@ void check_enemies()
     for (int i = 0; i < EVIL_SLOTS; i++) {
         if (evil[i].set != -1 && enemy_astray(evil[i].pos)) {
             char text[128];
-            snprintf(text, sizeof text, "enemy %d starts off the map or across a column's end (cell %d)",
-                     i, evil[i].pos);
+            snprintf(text, sizeof text, "enemy %d starts off the map or across a column's end (%s)",
+                     i, figure_place(evil[i].pos, HERO_ROWS).c_str());
             fail(text);
             evil[i].set = -1;
         }
@@ -171,10 +188,10 @@ void check_enemies()
         for (int i = 0; i < EVIL_SLOTS; i++) {
             if (evil[i].set == -1 || !enemy_astray(evil[i].pos))
                 continue;
-            char text[160];
+            char text[224];
             snprintf(text, sizeof text,
-                     "enemy %d (from cell %d) falls through a column's end after %d ticks: give it a floor",
-                     i, level->evil_start[i], t + 1);
+                     "enemy %d (from %s) falls through a column's end after %d ticks: give it a floor",
+                     i, figure_place(level->evil_start[i], HERO_ROWS).c_str(), t + 1);
             fail(text);
             evil[i].set = -1;
         }
@@ -329,9 +346,11 @@ void report_items(const _Level* l, const _Item* start_items)
 {
     for (int i = 0; i < ITEM_SLOTS; i++) {
         int pos = start_items[i].pos;
-        if (start_items[i].type != 0 && l->items[i].type != 0)
+        if (start_items[i].type != 0 && l->items[i].type != 0 && !tiled_source)
             say("    out of reach: item %d at column %d, row %d\n", i, pos / COLUMN_CELLS,
                 ((pos % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS);
+        else if (start_items[i].type != 0 && l->items[i].type != 0)
+            say("    out of reach: item %d at %s\n", i, figure_place(pos, 1).c_str());
     }
 }
 
@@ -358,6 +377,10 @@ void check_level(const char* file, const Options& o)
 {
     if (o.brief)
         brief_name = o.source ? o.source : file;
+    std::string source = o.source ? o.source : "";
+    for (const char* ext : {".tmx", ".tmj", ".json"})
+        tiled_source = tiled_source || (source.size() > strlen(ext) &&
+                                        source.compare(source.size() - strlen(ext), strlen(ext), ext) == 0);
     say("%s\n", o.source ? o.source : file);
     int before = failures;
     // The game's loader gives no reason for a file it cannot open; io_readable does.
@@ -421,6 +444,10 @@ int parse_args(int argc, char** argv, Options* o)
             o->brief = 1;
             continue;
         }
+        if (!strcmp(a, "--plain")) {
+            map_marks = 0;
+            continue;
+        }
         if (!strcmp(a, "--source"))
             want = &o->source;
         else if (!strcmp(a, "--moves"))
@@ -457,7 +484,7 @@ int main(int argc, char** argv)
     Options o;
     if (!parse_args(argc, argv, &o)) {
         fprintf(stderr, "usage: lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] "
-                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] LEVEL.grd...\n");
+                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...\n");
         return 2;
     }
     // One data tree serves both pictures; the first view's, when both are given.
