@@ -146,6 +146,7 @@ grep -v '^running with root' "$work/lintian.log" || true
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 # One package test at a time on a machine, and a brambledash the owner installed stays.
+echo "-- installing the package on this machine (dpkg -i), removed again below (dpkg -r)"
 exec 9>"${TMPDIR:-/tmp}/brambledash-package-test.lock"
 flock 9
 if dpkg-query -W -f='${Status}' brambledash 2>/dev/null | grep -q "install ok installed"; then

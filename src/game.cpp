@@ -34,8 +34,6 @@ static constexpr int NEW_GAME_LIVES = 10;
 
 // The alarm --------------------------------------------------------------------------
 
-static constexpr Uint32 ALARM_STEP = 10;     // ms; periods are taken up to a multiple
-
 static SDL_TimerCallback alarm_cb;
 static Uint32 alarm_ms;
 static Uint32 alarm_due;       // SDL_GetTicks when the next firing is due
@@ -43,11 +41,6 @@ static int alarm_rearmed;      // set_alarm ran since the callback started
 static int alarm_running;      // a callback is running: arming counts from its due time
 static Uint32 alarm_running_due;
 static unsigned alarm_count;
-
-static Uint32 round_period(Uint32 interval)
-{
-    return (interval + ALARM_STEP - 1) / ALARM_STEP * ALARM_STEP;
-}
 
 // Time in wrapping milliseconds: a is at or after b.
 static int not_before(Uint32 a, Uint32 b)
@@ -64,7 +57,7 @@ void set_alarm(Uint32 interval, SDL_TimerCallback callback)
         return;
     }
     alarm_cb = callback;
-    alarm_ms = round_period(interval);
+    alarm_ms = alarm_kept_ms(interval);
     // Armed from a callback, the new alarm counts from when that firing was due, as if the
     // callback had run on time: a late pass does not push the next screen's pace back.
     alarm_due = (alarm_running ? alarm_running_due : SDL_GetTicks()) + alarm_ms;
@@ -94,7 +87,7 @@ void run_alarm()
     }
     // The next firing is planned from this one's due time, so lateness never adds up; the
     // periods a slow pass missed altogether are merged into this one firing.
-    alarm_ms = round_period(next);
+    alarm_ms = alarm_kept_ms(next);
     alarm_due = due + alarm_ms;
     const Uint32 clock = SDL_GetTicks();
     if (not_before(clock, alarm_due))
@@ -356,7 +349,7 @@ SDL_Surface* gfx[16];
 SDL_Surface* hgfx[12];
 SDL_Surface* particles[4];
 SDL_Surface* bg[8];
-SDL_Surface* collect[8];
+SDL_Surface* collect[ITEM_IMAGES];
 SDL_Surface* crest;
 SDL_Surface* logo;
 SDL_Surface* evil_gfx[44];
@@ -400,7 +393,7 @@ const char* const ev[] = {
     "",
 };
 
-static constexpr int ITEM_IMAGES = 6;
+static constexpr int ITEM_FILES = 6;  // img/col1.bmp to col6.bmp, into collect[0] to [5]
 static constexpr int EVIL_FRAMES = 10;  // files of a set; its 11th slot stays empty
 
 char* get_path(const char* dir, const char* file)
@@ -462,7 +455,7 @@ void init()
         if (!hgfx[j])
             fprintf(stderr, "Error couldnt load graphic %s\n", hero_path);
     }
-    for (int j = 0; j < ITEM_IMAGES; j++) {
+    for (int j = 0; j < ITEM_FILES; j++) {
         snprintf(item_path, sizeof item_path, "img/col%d.bmp", j + 1);
         collect[j] = load_image(item_path);
         if (!collect[j])
@@ -500,7 +493,7 @@ void rls()
     for (int s = 0; s < EVIL_SETS && ev[s][0]; s++)
         for (int k = 0; k < EVIL_FRAMES; k++)
             free_image(evil_gfx[s * EVIL_SET_FRAMES + k]);
-    for (int j = 0; j < ITEM_IMAGES; j++)
+    for (int j = 0; j < ITEM_FILES; j++)
         free_image(collect[j]);
     free_image(bg[0]);
     free_image(particles[0]);
@@ -526,7 +519,7 @@ const char* const level_str[2] = {
     "Tarnwick/",  // set 1
 };
 
-static constexpr int ITEM_KINDS = 6;  // rand() % 6, drawn again while 0
+static constexpr int KIND_DRAW = ITEM_KINDS + 1;  // rand() % 6, drawn again while 0
 
 void init_game()
 {
@@ -535,7 +528,7 @@ void init_game()
     cur_level = 0;
     reload_level();
     cur_scr = SCR_MENU;
-    set_alarm(225, check_start_in);
+    set_alarm(MENU_TICK_MS, check_start_in);
 }
 
 void game_over()
@@ -567,7 +560,7 @@ void reload_level()
             if (item.type == 0)
                 continue;
             do
-                item.type = rand() % ITEM_KINDS;
+                item.type = rand() % KIND_DRAW;
             while (item.type == 0);
         }
     }

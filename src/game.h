@@ -38,6 +38,13 @@ void game_stop();
 void render();
 
 // The alarm ------------------------------------------------------------------------
+
+constexpr Uint32 ALARM_STEP_MS = 10;  // the alarm takes a period up to a multiple of this
+// The period the alarm keeps for an interval asked for: 75 gives 80, 225 gives 230.
+constexpr Uint32 alarm_kept_ms(Uint32 interval)
+{
+    return (interval + ALARM_STEP_MS - 1) / ALARM_STEP_MS * ALARM_STEP_MS;
+}
 // One alarm with SDL_SetTimer's rules: arming replaces the alarm, also inside a running
 // callback; a callback returns its period to keep pace, 0 to stop, and an alarm it armed
 // itself stands; periods are taken up to 10 ms steps; the first firing comes one period
@@ -61,11 +68,12 @@ unsigned alarm_firings();
 // Assets -----------------------------------------------------------------------------
 
 constexpr int EVIL_SETS = 4;
+constexpr int ITEM_IMAGES = 8;      // slots of collect; play draws kind t with collect[t]
 extern SDL_Surface* gfx[16];        // map tiles; 14 is the exit
 extern SDL_Surface* hgfx[12];       // hero frames: 0-3 walk, 4 jump, 5-8 shot
 extern SDL_Surface* particles[4];   // 0: the bullet
 extern SDL_Surface* bg[8];          // 0: the background picture
-extern SDL_Surface* collect[8];     // item images by kind
+extern SDL_Surface* collect[ITEM_IMAGES];  // item images by kind
 extern SDL_Surface* crest;          // the intro screen's emblem
 extern SDL_Surface* logo;           // the title picture
 extern SDL_Surface* evil_gfx[44];   // enemy frames, 4 sets of 11

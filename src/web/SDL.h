@@ -53,6 +53,24 @@ Uint8 web_joystick_get_hat(SDL_Joystick* stick, int hat);
 // How often the game's alarm has fired since the page started, for the tests.
 extern "C" int web_timer_fires();
 
+// The page's touch controls, the focus and the pause (web_touch.cpp). The page presses and
+// lets go of a control by its SDL 1.2 key code; a control touched only briefly stays down
+// until the game has read it.
+extern "C" void web_touch_key(int key, int down);
+// Sets the touched controls in the key state the game is handed.
+void web_touch_merge(Uint8* state);
+// The pass's flip: the key reads after it are the alarm's.
+void web_touch_flipped();
+// A pass begins (armed: an alarm is armed); lets go of the taps read in the last pass.
+void web_touch_pass_begins(int armed);
+// Lets go of every key and control, the browser SDL's too (the picture lost the keyboard).
+extern "C" void web_release_keys();
+// Pauses (1) or resumes (0) the game: no pass runs, and its clock stands still.
+extern "C" void web_set_paused(int on);
+extern "C" int web_paused();
+// SDL's ticks without the time spent paused.
+Uint32 web_get_ticks();
+
 #ifndef BD_WEB_LAYER
 // SDL 1.2's timer callback takes the period alone; the game's alarm uses its type.
 #define SDL_TimerCallback SDL_OldTimerCallback
@@ -72,4 +90,5 @@ extern "C" int web_timer_fires();
 #define SDL_GetKeyState web_get_key_state
 #define SDL_JoystickOpen web_joystick_open
 #define SDL_JoystickGetHat web_joystick_get_hat
+#define SDL_GetTicks web_get_ticks
 #endif

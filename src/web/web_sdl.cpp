@@ -72,6 +72,10 @@ SDL_Surface* web_set_video_mode(int width, int height, int bpp, Uint32 flags)
 {
     (void)bpp;
     (void)flags;  // a page has no full screen of its own to ask for at start
+    // The page starts the game again without a reload (Play again); its screen stays, as
+    // the browser's SDL would otherwise make another one and never free the last.
+    if (screen && screen->w == width && screen->h == height)
+        return screen;
     screen = SDL_SetVideoMode(width, height, 32, 0);
     if (!screen)
         return nullptr;
@@ -92,6 +96,7 @@ int web_flip(SDL_Surface* s)
     if (s && s == screen) {
         SDL_LockSurface(screen);
         SDL_UnlockSurface(screen);
+        web_touch_flipped();
     }
     return 0;
 }
@@ -445,10 +450,12 @@ static Uint8 key_state[WEB_SDLK_LAST];
 Uint8* web_get_key_state(int* numkeys)
 {
     const Uint8* browser = SDL_GetKeyboardState(nullptr);
+    memset(key_state, 0, sizeof key_state);
     for (int c = 0; c < ASCII_KEYS; c++)
         key_state[c] = browser[c];
     for (const moved_key& m : moved_keys)
         key_state[m.classic] = browser[m.browser];
+    web_touch_merge(key_state);
     if (numkeys)
         *numkeys = WEB_SDLK_LAST;
     return key_state;

@@ -41,12 +41,18 @@ struct Files : ::testing::Test {
         ASSERT_EQ(symlink("/dev/null", path("device").c_str()), 0);
         sock = socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(sock, 0);
+        // A socket's path holds at most 107 bytes, fewer than a build folder may take
+        // (Debian's .../brambledash-1.0.0/obj-x86_64-linux-gnu/...): bound by its bare name
+        // from inside the folder.
         sockaddr_un addr = {};
         addr.sun_family = AF_UNIX;
-        const std::string where = path("socket");
-        ASSERT_LT(where.size(), sizeof addr.sun_path);
-        memcpy(addr.sun_path, where.c_str(), where.size());
-        ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        memcpy(addr.sun_path, "socket", sizeof "socket");
+        char here[PATH_MAX];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        const int bound = bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ASSERT_EQ(chdir(here), 0);
+        ASSERT_EQ(bound, 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
 
