@@ -178,7 +178,7 @@ void check_enemies()
         if (evil[i].set != -1 && enemy_astray(evil[i].pos)) {
             char text[128];
             snprintf(text, sizeof text, "enemy %d starts off the map or across a column's end (%s)",
-                     i, figure_place(evil[i].pos, FIGURE_ROWS).c_str());
+                     i, figure_place(evil[i].pos, HERO_ROWS).c_str());
             fail(text);
             evil[i].set = -1;
         }
@@ -191,7 +191,7 @@ void check_enemies()
             char text[224];
             snprintf(text, sizeof text,
                      "enemy %d (from %s) falls through a column's end after %d ticks: give it a floor",
-                     i, figure_place(level->evil_start[i], FIGURE_ROWS).c_str(), t + 1);
+                     i, figure_place(level->evil_start[i], HERO_ROWS).c_str(), t + 1);
             fail(text);
             evil[i].set = -1;
         }
