@@ -24,7 +24,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr int TILE = CELL_PIXELS;                  // a tile is 16 x 16 pixels
-constexpr int RECORD_ROWS_LAST = MAP_CELLS % COLUMN_CELLS;  // 8: rows of the 334th column
 constexpr uint32_t GID_FLAGS = 0xF0000000u;        // Tiled's flip and rotation bits
 constexpr int FIGURE_W[KIT_FIGURE_COUNT] = {32, 32, 16, 16, 16, 16, 16};
 constexpr int FIGURE_H[KIT_FIGURE_COUNT] = {64, 64, 16, 16, 16, 16, 16};
