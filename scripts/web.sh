@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Brambledash for the browser into build-web/: the native tools first make the data
-# tree (in build-web/native), then Debian's emscripten builds the game as WebAssembly with
+# tree (in "$out"/native), then Debian's emscripten builds the game as WebAssembly with
 # that tree packed beside it, and our pages. Installs what is missing (emscripten, Node,
 # Chromium for the tests) like scripts/setup.sh.
 # usage: scripts/web.sh                build, and print the sizes
@@ -13,30 +13,38 @@ scripts/setup.sh --web
 # Debian's emscripten looks for its Node modules here.
 export NODE_PATH=/usr/share/nodejs
 jobs=${WEB_JOBS:-$(nproc)}
+# The build folder: build-web unless WEB_BUILD names another (each developer has their own).
+out=${WEB_BUILD:-build-web}
+# A port that cannot be served on is said before the build, in one line.
+if [ "${1:-}" = --serve ]; then
+  node web/serve.js --check "${2:-8080}" || exit 2
+fi
 
-cmake -S . -B build-web/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DBD_TESTS=OFF -DBD_BENCH=OFF >/dev/null
-# The data tree, and the desktop frame dump that the browser frame test compares with.
-ninja -C build-web/native -j"$jobs" game_data framedump
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DBD_WEB_DATA="$PWD/build-web/native/game" >/dev/null
-ninja -C build-web -j"$jobs"
+cmake -S . -B "$out"/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DBD_TESTS=OFF -DBD_BENCH=OFF >/dev/null
+# The data tree, the icons (the page's favicon and its manifest's), and the desktop frame
+# dump that the browser frame test compares with.
+ninja -C "$out"/native -j"$jobs" game_data framedump install_files
+emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DBD_WEB_DATA="$PWD/$out/native/game" -DBD_WEB_ICONS="$PWD/$out/native/packaging/icons" >/dev/null
+ninja -C "$out" -j"$jobs"
 
 echo "== sizes (bytes, raw and gzipped)"
 for f in brambledash.wasm brambledash.js brambledash.data; do
-  printf '%-18s %9d %9d\n' "$f" "$(stat -c %s "build-web/$f")" "$(stat -c %s "build-web/$f.gz")"
+  printf '%-18s %9d %9d\n' "$f" "$(stat -c %s "$out/site/$f")" "$(stat -c %s "$out/site/$f.gz")"
 done
+echo "the site: $out/site/ (publish that folder as it is on any static file server)"
 
 case "${1:-}" in
   --serve)
     echo "open the address below in a browser; Ctrl-C stops the server"
-    exec node web/serve.js build-web "${2:-8080}"
+    exec node web/serve.js "$out/site" "${2:-8080}"
     ;;
   --test)
     shift
-    exec node tests/web/run.js build-web build-web/native/game build-web/native/tools "$@"
+    exec node tests/web/run.js "$out" "$out"/native/game "$out"/native/tools "$@"
     ;;
   --bench)
-    exec node tests/web/bench.js build-web
+    exec node tests/web/bench.js "$out"
     ;;
   "")
     ;;

@@ -1,6 +1,9 @@
 // serve.js: a static file server for the browser build, on 127.0.0.1 only. A file with a
-// .gz beside it goes out compressed to a browser that accepts gzip. No packages: Node alone.
+// .gz beside it goes out compressed to a browser that accepts gzip. Every file has an ETag
+// and a Last-Modified, and a request that names the copy it has gets 304 Not Modified.
+// No packages: Node alone.
 // Usage: node web/serve.js DIR [PORT]   (PORT 0 picks a free one; the line "serving URL" says which)
+//        node web/serve.js --check PORT  (is PORT a port this server can listen on? one line if not)
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -12,6 +15,8 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 
 function serve(root, port, onReady) {
@@ -55,7 +60,21 @@ function serve(root, port, onReady) {
       body = gz;
       headers['Content-Encoding'] = 'gzip';
     }
-    headers['Content-Length'] = fs.statSync(body).size;
+    const sent = fs.statSync(body);
+    // The copy a client holds is named by its size and time (and whether it is the
+    // compressed one); HTTP dates have whole seconds.
+    headers['ETag'] = `"${sent.size.toString(16)}-${Math.floor(sent.mtimeMs).toString(16)}${body === gz ? '-gz' : ''}"`;
+    headers['Last-Modified'] = new Date(Math.floor(stat.mtimeMs / 1000) * 1000).toUTCString();
+    const match = req.headers['if-none-match'];
+    const since = Date.parse(req.headers['if-modified-since'] || '');
+    if (match !== undefined ? match.split(/\s*,\s*/).includes(headers['ETag']) || match.trim() === '*'
+                            : !isNaN(since) && Math.floor(stat.mtimeMs / 1000) * 1000 <= since) {
+      res.writeHead(304, { 'ETag': headers['ETag'], 'Last-Modified': headers['Last-Modified'],
+                           'Cache-Control': headers['Cache-Control'], 'Vary': headers['Vary'] });
+      res.end();
+      return;
+    }
+    headers['Content-Length'] = sent.size;
     res.writeHead(200, headers);
     if (req.method === 'HEAD') {
       res.end();
@@ -63,18 +82,53 @@ function serve(root, port, onReady) {
     }
     fs.createReadStream(body).pipe(res);
   });
+  server.on('error', e => {
+    console.error(listenError(port, e));
+    process.exit(1);
+  });
   server.listen(port, '127.0.0.1', () => onReady(server, `http://127.0.0.1:${server.address().port}/`));
   return server;
+}
+
+// The one line that says why port cannot be listened on.
+function listenError(port, e) {
+  if (e.code === 'EADDRINUSE')
+    return `serve.js: port ${port} is in use on 127.0.0.1; stop what uses it or name another port`;
+  if (e.code === 'EACCES')
+    return `serve.js: port ${port} needs privileges this user lacks; name a port above 1023`;
+  return `serve.js: cannot listen on 127.0.0.1 port ${port}: ${e.message}`;
+}
+
+// A port as given on the command line, or null when it is none (a whole number 0 to 65535).
+function parsePort(text) {
+  if (!/^[0-9]{1,5}$/.test(text || ''))
+    return null;
+  const port = Number(text);
+  return port <= 65535 ? port : null;
 }
 
 module.exports = { serve };
 
 if (require.main === module) {
-  const dir = process.argv[2];
-  const port = Number(process.argv[3] || 8080);
-  if (!dir || !Number.isInteger(port) || port < 0 || port > 65535) {
-    console.error('usage: node serve.js DIR [PORT]');
-    process.exit(2);
+  if (process.argv[2] === '--check') {
+    const port = parsePort(process.argv[3]);
+    if (port === null) {
+      console.error(`serve.js: "${process.argv[3] || ''}" is not a port (a whole number from 0 to 65535)`);
+      process.exit(2);
+    }
+    const probe = http.createServer();
+    probe.on('error', e => {
+      console.error(listenError(port, e));
+      process.exit(1);
+    });
+    probe.listen(port, '127.0.0.1', () => probe.close());
+  } else {
+    const dir = process.argv[2];
+    const port = parsePort(process.argv[3] || '8080');
+    if (!dir || port === null) {
+      console.error('usage: node serve.js DIR [PORT]   (PORT a whole number from 0 to 65535)');
+      process.exit(2);
+    }
+    serve(dir, port, (server, url) => console.log(`serving ${url}`));
   }
-  serve(dir, port, (server, url) => console.log(`serving ${url}`));
 }

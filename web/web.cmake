@@ -1,8 +1,11 @@
 # web.cmake: the browser build, included by the top-level CMakeLists under emcmake. Only the
 # game: its sources and the web layer (src/web/) as bdcore, the browser entry, the data tree
 # that a native build's tools made (BD_WEB_DATA, its game/ folder) packed beside it, our own
-# pages, and each output also gzipped for a server that sends it compressed.
+# pages, and each output also gzipped for a server that sends it compressed. The game's
+# site is the folder site/ alone (page, game, data, manifest, icons, service worker), to be
+# published as it is; the test pages and their builds stay beside it.
 set(BD_WEB_DATA "" CACHE PATH "The data tree of a native build (its game/ folder)")
+set(BD_WEB_ICONS "" CACHE PATH "The icons a native build made (its packaging/icons/ folder)")
 foreach(part img font level Tarnwick)
   if(NOT IS_DIRECTORY "${BD_WEB_DATA}/${part}")
     message(FATAL_ERROR "BD_WEB_DATA=\"${BD_WEB_DATA}\" holds no ${part}/: build a native tree first "
@@ -11,8 +14,9 @@ foreach(part img font level Tarnwick)
 endforeach()
 
 set(WEB_DIR ${CMAKE_BINARY_DIR})
+set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
-add_library(bdcore STATIC ${BDCORE_SOURCES} src/web/web_sdl.cpp src/web/web_stb.cpp)
+add_library(bdcore STATIC ${BDCORE_SOURCES} src/web/web_sdl.cpp src/web/web_touch.cpp src/web/web_stb.cpp)
 # stb_image.h from emscripten's own copy (the pictures' decoder, see web_stb.cpp).
 set_source_files_properties(src/web/web_sdl.cpp src/web/web_stb.cpp PROPERTIES
   INCLUDE_DIRECTORIES ${EMSCRIPTEN_ROOT_PATH}/third_party)
@@ -25,14 +29,19 @@ target_include_directories(bdcore PUBLIC src src/SDL_mxf)
 set(web_link_options
   -sINITIAL_MEMORY=64MB
   -sEXPORTED_FUNCTIONS=_main,_web_timer_fires)
+# The game itself is a module the page starts (createBrambledash): the page fetches the
+# WebAssembly and the data itself, to show their progress and their failures.
+set(game_link_options
+  -sMODULARIZE=1 -sEXPORT_NAME=createBrambledash -sEXPORTED_RUNTIME_METHODS=FS
+  -sEXPORTED_FUNCTIONS=_main,_web_timer_fires,_web_touch_key,_web_touch_pending,_web_release_keys,_web_set_paused,_web_paused,_web_quit,_web_play_again)
 foreach(part img font level Tarnwick)
   list(APPEND web_link_options "SHELL:--preload-file ${BD_WEB_DATA}/${part}@/${part}")
 endforeach()
 
 add_executable(brambledash src/web/web_main.cpp)
 target_link_libraries(brambledash PRIVATE bdcore)
-target_link_options(brambledash PRIVATE ${web_link_options})
-set_target_properties(brambledash PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+target_link_options(brambledash PRIVATE ${web_link_options} ${game_link_options})
+set_target_properties(brambledash PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
 file(GLOB_RECURSE web_data CONFIGURE_DEPENDS ${BD_WEB_DATA}/*.bmp ${BD_WEB_DATA}/*.mxf ${BD_WEB_DATA}/*.grd)
 set_property(TARGET brambledash APPEND PROPERTY LINK_DEPENDS ${web_data})
 
@@ -51,23 +60,60 @@ target_link_libraries(layer_checks PRIVATE bdcore)
 target_link_options(layer_checks PRIVATE -sINITIAL_MEMORY=16MB)
 set_target_properties(layer_checks PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
 
+# The unit tests' picture table (tests/unit/picture_table.h) drawn by the browser build.
+add_executable(picture_checks tests/web/pictures_main.cpp)
+target_include_directories(picture_checks PRIVATE tests/unit)
+target_link_libraries(picture_checks PRIVATE bdcore)
+target_link_options(picture_checks PRIVATE -sINITIAL_MEMORY=16MB)
+set_target_properties(picture_checks PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+
 # The pages, copied whenever they change.
 set(web_pages)
-foreach(page web/index.html web/bench.html tests/web/frames.html tests/web/layer.html)
+foreach(page web/index.html web/manifest.webmanifest web/bench.html tests/web/frames.html tests/web/layer.html
+    tests/web/pictures.html)
   get_filename_component(name ${page} NAME)
-  add_custom_command(OUTPUT ${WEB_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${page} ${WEB_DIR}/${name}
+  set(to ${WEB_DIR}/${name})
+  if(name STREQUAL "index.html" OR name STREQUAL "manifest.webmanifest")
+    set(to ${SITE_DIR}/${name})
+  endif()
+  add_custom_command(OUTPUT ${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${page} ${to}
     DEPENDS ${CMAKE_SOURCE_DIR}/${page}
     VERBATIM)
-  list(APPEND web_pages ${WEB_DIR}/${name})
+  list(APPEND web_pages ${to})
+endforeach()
+
+# The icons the native build made: the favicon and the manifest's.
+set(web_icons)
+foreach(size 32 48 64 128 256)
+  set(icon ${BD_WEB_ICONS}/${size}x${size}/brambledash.png)
+  if(NOT EXISTS ${icon})
+    message(FATAL_ERROR "BD_WEB_ICONS=\"${BD_WEB_ICONS}\" holds no ${size}x${size}/brambledash.png: build the "
+      "native icons first (ninja -C build install_files), as scripts/web.sh does")
+  endif()
+  add_custom_command(OUTPUT ${SITE_DIR}/icon-${size}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${SITE_DIR}/icon-${size}.png
+    DEPENDS ${icon}
+    VERBATIM)
+  list(APPEND web_icons ${SITE_DIR}/icon-${size}.png)
 endforeach()
 
 set(web_gz)
 foreach(out brambledash.js brambledash.wasm brambledash.data)
-  add_custom_command(OUTPUT ${WEB_DIR}/${out}.gz
-    COMMAND gzip -9 -n -k -f ${WEB_DIR}/${out}
+  add_custom_command(OUTPUT ${SITE_DIR}/${out}.gz
+    COMMAND gzip -9 -n -k -f ${SITE_DIR}/${out}
     DEPENDS brambledash
     VERBATIM)
-  list(APPEND web_gz ${WEB_DIR}/${out}.gz)
+  list(APPEND web_gz ${SITE_DIR}/${out}.gz)
 endforeach()
-add_custom_target(web_site ALL DEPENDS ${web_pages} ${web_gz})
+
+# The service worker keeps this build for offline visits; its cache is named by a hash of
+# everything it keeps, so a new build replaces the old one (web/stamp.cmake).
+set(site_files index.html manifest.webmanifest brambledash.js brambledash.wasm brambledash.data
+  icon-32.png icon-48.png icon-64.png icon-128.png icon-256.png)
+add_custom_command(OUTPUT ${SITE_DIR}/sw.js ${SITE_DIR}/build.json
+  COMMAND ${CMAKE_COMMAND} -DSITE=${SITE_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
+    "-DFILES=${site_files}" -P ${CMAKE_SOURCE_DIR}/web/stamp.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/stamp.cmake brambledash ${web_pages} ${web_icons}
+  VERBATIM)
+add_custom_target(web_site ALL DEPENDS ${web_pages} ${web_icons} ${web_gz} ${SITE_DIR}/sw.js)

@@ -442,12 +442,12 @@ TEST(TiledCheck, NamesPlacesAsTiledShowsThem)
     std::string grd = (dir / "walk.grd").string(), err;
     ASSERT_EQ(grdc("build " + q(std::string(BD_FIXTURES) + "/levels/walk.txt") + " " + q(grd)), 0);
     std::string bytes = read_file(grd);
-    put32(&bytes, EVIL_START_AT, 1);  // column 0, row 1: her first steps leave the map
+    put32(&bytes, EVIL_START_AT, 21);  // column 0, row 21: she reaches past the column's end
     ASSERT_TRUE(write_file(grd, bytes));
     const std::pair<const char*, const char*> cases[] = {
-        {"walk.tmx", "walk.tmx: enemy 0 starts where its steps leave the map (column 0, row 1, the object at pixel 0,80)"},
-        {"walk.tmj", "walk.tmj: enemy 0 starts where its steps leave the map (column 0, row 1, the object at pixel 0,80)"},
-        {"walk.txt", "walk.txt: enemy 0 starts where its steps leave the map (cell 1)"},
+        {"walk.tmx", "walk.tmx: enemy 0 starts off the map or across a column's end (column 0, row 21, the object at pixel 0,400)"},
+        {"walk.tmj", "walk.tmj: enemy 0 starts off the map or across a column's end (column 0, row 21, the object at pixel 0,400)"},
+        {"walk.txt", "walk.txt: enemy 0 starts off the map or across a column's end (cell 21)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test_util::run_tool(q(tools + "/lvlcheck") + " --brief --source " + c.first + " " + q(grd), nullptr, &err), 1);

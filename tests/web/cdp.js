@@ -18,8 +18,10 @@ function chromiumPath() {
 }
 
 // Starts Chromium with a fresh profile and attaches to one new page. log: a file for
-// Chromium's own messages. Resolves to { browser, page }.
-async function launch({ log, width = 960, height = 540 } = {}) {
+// Chromium's own messages; width and height: the page's viewport; mobile: a phone's
+// viewport (its scale is scale); touch: a touch screen of five points. Resolves to
+// { browser, page }.
+async function launch({ log, width = 960, height = 540, mobile = false, touch = false, scale = 1 } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bd-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -101,7 +103,9 @@ async function launch({ log, width = 960, height = 540 } = {}) {
   await page.send('Runtime.enable');
   // A headless page that is not focused gets no key events.
   await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
-  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+  await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile });
+  if (touch)
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
 
   const browser = {
     proc,
@@ -149,6 +153,7 @@ const KEYS = {
   Left: ['ArrowLeft', 'ArrowLeft', 37],
   Right: ['ArrowRight', 'ArrowRight', 39],
   a: ['a', 'KeyA', 65],
+  f: ['f', 'KeyF', 70],
   s: ['s', 'KeyS', 83],
 };
 
@@ -158,8 +163,10 @@ async function keyEvent(page, type, name) {
     throw new Error(`no key ${name}`);
   const [key, code, keyCode] = k;
   const params = { type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
-  if (type === 'keyDown' && key.length === 1)
-    params.text = key;
+  // A character key types its character; Enter types a return, which is what presses a
+  // focused button.
+  if (type === 'keyDown' && (key.length === 1 || key === 'Enter'))
+    params.text = key === 'Enter' ? '\r' : key;
   await page.send('Input.dispatchKeyEvent', params);
 }
 
@@ -225,4 +232,14 @@ function ink(f, x, y, w, h) {
   return n;
 }
 
-module.exports = { launch, evaluate, waitFor, sleep, keyDown, keyUp, tap, hold, frame, savePng, pixel, ink, KEYS };
+// Touches: points is every finger now on the screen, [{ x, y, id }] in CSS pixels; the
+// browser makes the events of the fingers that came, moved or left since the last call.
+async function touch(page, points) {
+  const type = points.length ? 'touchMove' : 'touchEnd';
+  await page.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(p => ({ x: p.x, y: p.y, id: p.id })) });
+}
+async function touchStart(page, points) {
+  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points.map(p => ({ x: p.x, y: p.y, id: p.id })) });
+}
+
+module.exports = { touch, touchStart, launch, evaluate, waitFor, sleep, keyDown, keyUp, tap, hold, frame, savePng, pixel, ink, KEYS };

@@ -1,9 +1,9 @@
-// run.js: the browser tests: the real game page (build-web/index.html) in headless
+// run.js: the browser tests: the real game page (build-web/site/index.html) in headless
 // Chromium, driven over the DevTools protocol and checked on the canvas's pixels, in the
-// shapes of the desktop's end-to-end tests. Each test runs in a browser of its own, a few
-// at a time, and is tried up to three times (its key timing leans on the game's polls;
-// WEB_TRIES sets another count).
-// Frames of a failed try stay in WEB_DIR/tests/<test>/.
+// shapes of the desktop's end-to-end tests, and the page's own: touch, window sizes, focus,
+// failures, offline visits, plain static hosting. Each test runs in a browser of its own, a
+// few at a time, once: a test waits for what the page shows, never for a fixed time alone.
+// Frames of a failed test stay in WEB_DIR/tests/<test>/.
 // usage: node tests/web/run.js WEB_DIR DATA_DIR TOOLS_DIR [TEST...]
 'use strict';
 const { execFileSync } = require('child_process');
@@ -107,6 +107,8 @@ const cellX = c => 75 + 16 * c;
 const cellY = r => 75 + 16 * r;
 // 0 when the hero's figure at view column c (rows 16 to 19) shows only sky.
 const heroArea = (f, c) => diff(f, cellX(c), cellY(16), cellX(c), cellY(8), 32, 64);
+// The view column of the hero's figure, -1 when none shows.
+const heroColumn = f => { for (let c = 0; c < 29; c++) if (heroArea(f, c) > 100) return c; return -1; };
 const isPlay = f => ink(f, 350, 250, 200, 40) > 7000;
 const isIntro = f => ink(f, 350, 250, 200, 40) < 50 && ink(f, 150, 198, 330, 18) > 200;
 
@@ -140,35 +142,37 @@ function flatLevel(name, cols) {
 // a level set (--run plays its own file instead), Enter on the intro. Gives the intro's frame.
 async function playFlatLevel(t) {
   await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
-  await cdp.sleep(1500);
-  await t.tap('space');
-  await cdp.sleep(300);
-  await t.tap('space');
-  await cdp.sleep(600);
+  await t.waitShot(isMenu, 'the menu');
+  await t.tapUntil('space', f => ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
+  await t.tapUntil('space', isIntro, 'Space on the level-set page did not open the intro');
   const intro = await t.shot('intro');
-  await t.tap('Return');
-  await cdp.sleep(500);
+  await t.tapUntil('Return', isPlay, 'Enter on the intro did not start play');
+  await cdp.sleep(300);
   return intro;
 }
+
+// The menu's panel is drawn (the title delay is over).
+const isMenu = f => ink(f, 300, 120, 280, 40) === 0 && ink(f, 125, 175, 40, 20) > 0;
 
 // The tests ---------------------------------------------------------------------------------
 
 // Each test gets t: t.page, t.shot(name) (the canvas, also saved as name.png), t.fail(msg),
 // t.tap(keys...), t.hold(key, ms), t.tapUntil(key, cond), t.ended().
 const tests = {};
+// Options of a test's browser where it needs its own: its window, touch, a phone's viewport.
+const launchOptions = {};
 
 // The title picture alone right after start-up, then the menu's panel around it, and no
 // error line.
 tests.title_then_menu = async t => {
   const logo = readBmp(path.join(dataDir, 'img/logo.bmp'));
   await t.start();
-  await cdp.sleep(300);
-  const title = await t.shot('title');
-  for (const [x, y] of [[10, 10], [320, 20], [630, 470], [20, 240], [600, 300], [100, 100], [320, 240], [126, 176]])
+  const spots = [[10, 10], [320, 20], [630, 470], [20, 240], [600, 300], [100, 100], [320, 240], [126, 176]];
+  const title = await t.waitShot(f => pixel(f, 10, 10) === logo.rgb(10, 10), 'the title picture');
+  for (const [x, y] of spots)
     if (pixel(title, x, y) !== logo.rgb(x, y))
       t.fail(`title pixel at ${x} ${y} is ${pixel(title, x, y)}, the picture has ${logo.rgb(x, y)}`);
-  await cdp.sleep(1200);
-  const main = await t.shot('main');
+  const main = await t.waitShot(isMenu, 'the menu panel');
   if (pixel(main, 10, 10) !== logo.rgb(10, 10)) t.fail('main page: the frame is not the title picture');
   if (ink(main, 300, 120, 280, 40) !== 0) t.fail('main page: the panel is not black');
   if (!(ink(main, 75, 75, 60, 20) > 0)) t.fail('main page: no title text');
@@ -181,16 +185,9 @@ tests.title_then_menu = async t => {
   if (await cdp.evaluate(t.page, 'document.title') !== 'Brambledash') t.fail('the game did not name the page');
   if (!await cdp.evaluate(t.page, "document.activeElement === document.getElementById('canvas')"))
     t.fail('the canvas does not have the keyboard focus');
-  // The picture fills the room beside the controls, scaled without smoothing.
-  const box = await cdp.evaluate(t.page, `(() => {
-    const c = document.getElementById('canvas').getBoundingClientRect();
-    const stage = document.getElementById('stage');
-    return [c.width, c.height, stage.clientWidth, stage.clientHeight,
-            getComputedStyle(document.getElementById('canvas')).imageRendering]; })()`);
-  const [cw, ch, sw, sh, rendering] = box;
-  if (!(Math.abs(cw * 3 - ch * 4) <= 4 && cw <= sw && ch <= sh && (cw >= sw - 1 || ch >= sh - 1)))
-    t.fail(`the picture does not fit the window: ${box}`);
-  if (rendering !== 'pixelated') t.fail(`the picture is scaled with ${rendering}`);
+  // The 960 x 540 window holds the picture once, unscaled and unsmoothed.
+  const box = await pictureBox(t.page);
+  if (box.w !== 640 || box.h !== 480 || box.rendering !== 'pixelated') t.fail(`the picture at 960 x 540: ${JSON.stringify(box)}`);
   // The server sends the data gzipped, and the page takes it so.
   const sizes = await cdp.evaluate(t.page, `(() => {
     const e = performance.getEntriesByType('resource').find(r => r.name.endsWith('/brambledash.data'));
@@ -202,7 +199,7 @@ tests.title_then_menu = async t => {
 // first level's intro: the background's frame, the white lives line, the crest.
 tests.menu_pages = async t => {
   await t.start();
-  await cdp.sleep(1500);
+  await t.waitShot(isMenu, 'the menu');
   for (const [key, row] of [['Down', '1'], ['Down', '2'], ['Up', '1'], ['Up', '0']])
     await t.tapUntil(key, f => cursorRows(f) === row, `${key} did not reach row ${row}`);
   await t.tapUntil('space', f => ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
@@ -211,8 +208,7 @@ tests.menu_pages = async t => {
   if (!(ink(sets, 125, 175, 60, 15) > 0)) t.fail('level-set page: no first row');
   const bg = readBmp(path.join(dataDir, 'img/bg.bmp'));
   await t.tapUntil('space', f => pixel(f, 10, 10) === bg.rgb(10, 10), 'Space on the level-set page did not open the intro');
-  await cdp.sleep(300);
-  const intro = await t.shot('intro');
+  const intro = await t.waitShot(isIntro, 'the intro\'s texts');
   if (pixel(intro, 630, 10) !== bg.rgb(630, 10)) t.fail('intro: no background frame');
   if (!(countColour(intro, 150, 175, 200, 20, '255 255 255') > 20)) t.fail('intro: no white lives line');
   if (!(ink(intro, 150, 100, 300, 20) > 0)) t.fail('intro: no level title line');
@@ -227,11 +223,10 @@ tests.menu_pages = async t => {
 // mirrored enemy and two lines); Enter leads back to the menu with the cursor where it was.
 tests.credits_and_back = async t => {
   await t.start();
-  await cdp.sleep(1500);
+  await t.waitShot(isMenu, 'the menu');
   await t.tapUntil('Down', f => cursorRows(f) === '1', 'Down did not reach "Credits"');
   await t.tapUntil('space', f => ink(f, 300, 120, 280, 40) > 5000, 'Space on "Credits" did not open the credits');
-  await cdp.sleep(200);
-  const c = await t.shot('credits');
+  const c = await t.waitShot(f => ink(f, 170, 380, 200, 15) > 0 && ink(f, 125, 315, 60, 40) > 0, 'the credits\' lines');
   if (!(ink(c, 0, 0, 640, 40) > 10000)) t.fail('credits: no mixed background at the top');
   if (ink(c, 240, 302, 150, 10) !== 0) t.fail('credits: the panel is not black');
   if (!(ink(c, 125, 315, 60, 40) > 0)) t.fail('credits: no hero at (125, 315)');
@@ -243,7 +238,7 @@ tests.credits_and_back = async t => {
   // Sprites keyed white: no white around the hero, nor around the enemy above the name line.
   if (countColour(c, 125, 315, 32, 64, '255 255 255') > 0) t.fail('credits: a white box around the hero');
   if (countColour(c, 488, 315, 32, 40, '255 255 255') > 0) t.fail('credits: a white box around the enemy');
-  await t.tap('Return');
+  await t.tapUntil('Return', f => ink(f, 300, 120, 280, 40) === 0, 'Enter did not lead back to the menu');
   const back = await t.shot('back');
   if (ink(back, 300, 120, 280, 40) !== 0) t.fail('Enter did not lead back to the menu');
   if (!(ink(back, 125, 275, 60, 20) > 0)) t.fail('back on the menu: not the main page');
@@ -266,9 +261,9 @@ tests.play_walk_jump_shoot = async t => {
   await cdp.sleep(250);
   const air = await t.shot('air');
   if (diff(air, heroX, feetY, heroX, skyY, 32, 32) !== 0) t.fail('the hero did not rise');
-  await cdp.sleep(1500);
+  await t.waitShot(f => diff(f, heroX, feetY, heroX, skyY, 32, 32) > 50, 'the hero landing', 5000);
+  await cdp.sleep(300);
   const landed = await t.shot('landed');
-  if (!(diff(landed, heroX, feetY, heroX, skyY, 32, 32) > 50)) t.fail('the hero did not land');
 
   const rowY = cellY(17), bandX = cellX(7);
   if (diff(landed, bandX, rowY, bandX, skyY, 320, 16) !== 0) t.fail('something flies before the shot');
@@ -300,16 +295,25 @@ tests.play_walk_jump_shoot = async t => {
 // Escape ends the game and the page shows its end; so does the menu's Exit.
 tests.escape_and_exit = async t => {
   await t.start();
-  await cdp.sleep(1500);
+  await t.waitShot(isMenu, 'the menu');
   await t.tap('Escape');
   await cdp.waitFor(t.page, 'bd.ended !== null', 3000, 'the end after Escape');
   if (await cdp.evaluate(t.page, 'bd.ended') !== 0) t.fail('the game did not end cleanly on Escape');
   if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'"))
     t.fail('no end page after Escape');
-  if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('canvas')).display") !== 'none')
+  if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('stage')).display") !== 'none')
     t.fail('the canvas still shows after the end');
-  await t.restart();
-  await cdp.sleep(1500);
+  // Play again, from the keyboard alone (it has the focus): the game starts from its
+  // title, without a reload.
+  if (!await cdp.evaluate(t.page, "document.activeElement === document.getElementById('again')"))
+    t.fail('"Play again" does not have the focus on the end page');
+  await cdp.evaluate(t.page, 'window.notReloaded = true');
+  await t.tap('Return');
+  await cdp.waitFor(t.page, 'bd.ended === null && document.activeElement === document.getElementById("canvas")', 3000, 'the game again');
+  const logo = readBmp(path.join(dataDir, 'img/logo.bmp'));
+  await t.waitShot(f => pixel(f, 10, 10) === logo.rgb(10, 10) && ink(f, 300, 120, 280, 40) > 0, 'the title again');
+  await t.waitShot(isMenu, 'the menu again');
+  if (!await cdp.evaluate(t.page, 'window.notReloaded === true')) t.fail('Play again reloaded the page');
   await t.tapUntil('Down', f => cursorRows(f) === '2', 'Down did not reach "Exit"');
   await t.tap('space');
   await cdp.waitFor(t.page, 'bd.ended !== null', 3000, 'the end after Exit');
@@ -320,7 +324,7 @@ tests.escape_and_exit = async t => {
 // cursor, button 2 selects; in play, right on the d-pad walks.
 tests.pad_dpad = async t => {
   await t.start({ pad: true });
-  await cdp.sleep(1500);
+  await t.waitShot(isMenu, 'the menu');
   const press = async (button, ms) => {
     await cdp.evaluate(t.page, `bd.pad.buttons[${button}] = { pressed: true, touched: true, value: 1 }`);
     await cdp.sleep(ms);
@@ -436,6 +440,306 @@ tests.web_layer = async t => {
   if (faults.length) t.fail(faults.slice(0, 8).join('; ') + (faults.length > 8 ? `; and ${faults.length - 8} more` : ''));
 };
 
+// The page --------------------------------------------------------------------------------
+
+// Every window holds the picture wholly, centred in its room, at the largest whole-number
+// scale that fits (nearest neighbour), and below 1x smoothly at the exact fit; the help
+// panel stands beside the picture only where it leaves it that size.
+tests.window_sizes = async t => {
+  await t.start();
+  const sizes = [[800, 600, 1], [1280, 720, 1], [1920, 1080, 2], [3840, 2160, 4], [2000, 1000, 2], [480, 300, 0.625]];
+  for (const [w, h, want] of sizes) {
+    await t.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile: false });
+    await cdp.waitFor(t.page, `bd.fitted === '${w}x${h}' && bd.scale === ${want}`, 3000,
+      `the scale ${want} at ${w} x ${h}`).catch(async e => t.fail(`${e.message}: ${JSON.stringify(await pictureBox(t.page))}`));
+    const box = await pictureBox(t.page);
+    const side = await cdp.evaluate(t.page, `(() => { const s = document.getElementById('side');
+      return getComputedStyle(s).display === 'none' ? null : s.getBoundingClientRect().left; })()`);
+    const what = `${w} x ${h}: ${JSON.stringify(box)}, panel at ${side}`;
+    if (Math.abs(box.w - 640 * want) > 1 || Math.abs(box.h - 480 * want) > 1) t.fail(`${what}: not ${want}x`);
+    if (box.x < 0 || box.y < 0 || box.x + box.w > w || box.y + box.h > h) t.fail(`${what}: off the window`);
+    const room = side === null ? w : side;
+    if (Math.abs(box.x - (room - box.w) / 2) > 1 || Math.abs(box.y - (h - box.h) / 2) > 1) t.fail(`${what}: not centred`);
+    if (side !== null && box.x + box.w > side) t.fail(`${what}: the panel covers the picture`);
+    if (box.rendering !== (want >= 1 ? 'pixelated' : 'auto')) t.fail(`${what}: scaled with ${box.rendering}`);
+    if (side === null && !await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('help-button')).display !== 'none'"))
+      t.fail(`${what}: the help is neither beside the picture nor behind a button`);
+  }
+};
+
+// The centre of an element of the page.
+async function centreOf(page, id) {
+  const r = await cdp.evaluate(page, `(() => { const r = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]; })()`);
+  if (!(r[2] > 0 && r[3] > 0)) throw new Error(`#${id} is not shown`);
+  return { x: r[0], y: r[1] };
+}
+
+// A finger on the control for ms, and lifted.
+async function touchTap(t, id, ms) {
+  const p = await centreOf(t.page, id);
+  await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
+  await cdp.sleep(ms);
+  await cdp.touch(t.page, []);
+}
+
+// A phone: the picture wholly on screen and no control over it, then a whole round by touch
+// alone. Each short tap (40 to 60 ms, far less than the menu's 230 ms poll) moves the menu's
+// cursor exactly one row; a tap of Down on the credits reaches the menu's hidden cursor
+// (the credits' own look at the keys every frame does not use it up); the level is
+// walked, jumped in while walking (two fingers), shot in; Quit asks, and quits.
+async function phoneRound(t) {
+  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
+  await cdp.waitFor(t.page, "bd.fitted === innerWidth + 'x' + innerHeight", 3000, 'the layout for the phone');
+  const box = await pictureBox(t.page);
+  if (box.x < 0 || box.y < 0 || box.x + box.w > box.vw || box.y + box.h > box.vh) t.fail(`the picture is off the screen: ${JSON.stringify(box)}`);
+  if (Math.abs(box.w - Math.min(box.vw, box.vh * 4 / 3)) > 1) t.fail(`the picture is not as large as fits: ${JSON.stringify(box)}`);
+  const over = await cdp.evaluate(t.page, `(() => {
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    return [...document.querySelectorAll('#touch button, #tools button')].filter(b => {
+      const r = b.getBoundingClientRect();
+      return r.width > 0 && r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top;
+    }).map(b => b.id); })()`);
+  if (over.length) t.fail(`controls over the picture: ${over}`);
+  await t.waitShot(isMenu, 'the menu');
+  // Each tap acts once: the cursor moves one row, and stays there past two more polls.
+  for (const [id, row] of [['t-down', '1'], ['t-down', '2'], ['t-up', '1'], ['t-up', '0'], ['t-down', '1']]) {
+    await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
+    await t.waitShot(f => cursorRows(f) === row, `a tap on ${id} moving the cursor to row ${row}`, 2000);
+    await cdp.sleep(600);
+    const f = await t.shot('row');
+    if (cursorRows(f) !== row) t.fail(`a tap on ${id} moved the cursor to row ${cursorRows(f)}, not only to ${row}`);
+  }
+  await touchTap(t, 't-select', 50);
+  await t.waitShot(f => ink(f, 300, 120, 280, 40) > 5000, 'the credits after Select');
+  await touchTap(t, 't-down', 50);
+  await cdp.sleep(600);
+  await touchTap(t, 't-start', 50);
+  await t.waitShot(isMenu, 'the menu after Start on the credits');
+  if (cursorRows(await t.shot('back')) !== '2') t.fail('a tap of Down on the credits did not move the menu\'s cursor once');
+  await touchTap(t, 't-up', 50);
+  await t.waitShot(f => cursorRows(f) === '1', 'the cursor on row 1');
+  await touchTap(t, 't-up', 50);
+  await t.waitShot(f => cursorRows(f) === '0', 'the cursor on row 0');
+  await touchTap(t, 't-select', 50);
+  await t.waitShot(f => isMenu(f) && ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
+  await touchTap(t, 't-select', 50);
+  await t.waitShot(isIntro, 'the intro');
+  await touchTap(t, 't-start', 50);
+  await t.waitShot(isPlay, 'play');
+  await cdp.sleep(300);
+  // Walk: the hero leaves its start.
+  const right = await centreOf(t.page, 't-right'), jumpAt = await centreOf(t.page, 't-jump');
+  await cdp.touchStart(t.page, [{ ...right, id: 1 }]);
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking off its start', 3000);
+  // A second finger jumps while the first still walks.
+  await cdp.touchStart(t.page, [{ ...right, id: 1 }, { ...jumpAt, id: 2 }]);
+  await t.waitShot(f => { for (let c = 5; c < 15; c++) if (diff(f, cellX(c), cellY(18), cellX(c), cellY(8), 32, 32) === 0 && heroArea(f, c) === 0 && diff(f, cellX(c), cellY(14), cellX(c), cellY(8), 32, 32) > 50) return true; return false; },
+    'the hero in the air while walking', 3000);
+  await cdp.touch(t.page, []);
+  await cdp.sleep(1500);
+  const landed = await t.waitShot(f => { for (let c = 5; c < 16; c++) if (diff(f, cellX(c), cellY(18), cellX(c), cellY(8), 32, 32) > 50) return true; return false; }, 'the hero landing');
+  const rowY = cellY(17);
+  const before = diff(landed, cellX(7), rowY, cellX(7), cellY(8), 320, 16);
+  await touchTap(t, 't-shoot', 50);
+  await t.waitShot(f => diff(f, cellX(7), rowY, cellX(7), cellY(8), 320, 16) !== before, 'a bullet after Shoot', 3000);
+  // Quit asks first; "Keep playing" goes on, "Quit" ends.
+  await touchTap(t, 't-quit', 50);
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open && bd.paused", 2000, 'the question before quitting');
+  await touchTap(t, 'quit-no', 50);
+  await cdp.waitFor(t.page, "!document.getElementById('ask-quit').open && bd.paused === false", 2000, 'play going on');
+  await touchTap(t, 't-quit', 50);
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open", 2000, 'the question before quitting');
+  await touchTap(t, 'quit-yes', 50);
+  await cdp.waitFor(t.page, 'bd.ended === 0', 3000, 'the end after Quit');
+  if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'")) t.fail('no end page after Quit');
+}
+tests.phone_portrait = phoneRound;
+launchOptions.phone_portrait = { width: 390, height: 844, mobile: true, touch: true, scale: 2 };
+tests.phone_landscape = phoneRound;
+launchOptions.phone_landscape = { width: 844, height: 390, mobile: true, touch: true, scale: 2 };
+
+// The stuck key: Right held on the picture, a click on the help panel, Right let go there.
+// The hero stops, the pause overlay shows and no pass runs; a click on the overlay goes on
+// where it stopped, and the hero stays where it was.
+tests.stuck_key = async t => {
+  await playFlatLevel(t);
+  await cdp.keyDown(t.page, 'Right');
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking', 3000);
+  const side = await centreOf(t.page, 'status');
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await t.page.send('Input.dispatchMouseEvent', { type, x: side.x, y: side.y, button: 'left', clickCount: 1 });
+  await cdp.keyUp(t.page, 'Right');
+  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", 2000, 'the pause overlay');
+  if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('pause')).display") === 'none') t.fail('the overlay is not shown');
+  const n = await cdp.evaluate(t.page, 'bd.passes.length');
+  await cdp.sleep(500);
+  if (await cdp.evaluate(t.page, 'bd.passes.length') !== n) t.fail('passes ran while paused');
+  const paused = await t.shot('paused');
+  const pause = await centreOf(t.page, 'pause');
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await t.page.send('Input.dispatchMouseEvent', { type, x: pause.x, y: pause.y, button: 'left', clickCount: 1 });
+  await cdp.waitFor(t.page, `bd.paused === false && document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, 3000, 'play going on');
+  await cdp.sleep(500);
+  const after = await t.shot('resumed');
+  if (heroColumn(after) !== heroColumn(paused))
+    t.fail(`the hero walked on from view column ${heroColumn(paused)} to ${heroColumn(after)} after Right was let go elsewhere`);
+};
+
+// Failures said on the page: a refused ?run= file (the game's own line, which has no line
+// end), a blocked data file and a blocked WebAssembly file (each with a retry that then
+// starts the game), a page opened from disk and a browser without WebAssembly.
+tests.error_messages = async t => {
+  t.allowStderr = true;
+  const logText = () => cdp.evaluate(t.page, "document.getElementById('log').classList.contains('on') ? document.getElementById('log').textContent : ''");
+  for (const run of ['nothere.grd', '../index.html', 'level', 'x'.repeat(300)]) {
+    await t.start({ run });
+    const line = `Error level map ${run} not found!`;
+    await cdp.waitFor(t.page, `document.getElementById('log').textContent.includes(${JSON.stringify(line)})`, 3000, `the line "${line}" on the page`);
+    if (!(await logText()).includes(line)) t.fail(`the line for ${run} is not shown`);
+  }
+  await t.page.send('Network.enable');
+  for (const file of ['brambledash.data', 'brambledash.wasm']) {
+    await t.page.send('Network.setBlockedURLs', { urls: [`*${file}`] });
+    await t.page.send('Page.navigate', { url: t.game });
+    await cdp.waitFor(t.page, `window.bd && bd.failure && bd.failure.includes(${JSON.stringify(file)})`, 5000, `the message for a blocked ${file}`);
+    if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('failure')).display !== 'none' && !document.getElementById('retry').hidden"))
+      t.fail(`no message with a retry for a blocked ${file}`);
+    await t.page.send('Network.setBlockedURLs', { urls: [] });
+    await cdp.evaluate(t.page, "document.getElementById('retry').click()");
+    await cdp.waitFor(t.page, 'bd.passes.length > 0 && !bd.failure', 5000, `the game after retrying ${file}`);
+  }
+  await t.page.send('Page.navigate', { url: 'file://' + path.resolve(webDir, 'site/index.html') });
+  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('file on disk')", 5000, 'the message for file://');
+  if (!await cdp.evaluate(t.page, "document.getElementById('retry').hidden")) t.fail('file:// offers a retry that cannot help');
+  await t.page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
+  await t.page.send('Page.navigate', { url: t.game });
+  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('cannot run WebAssembly')", 5000, 'the message without WebAssembly');
+};
+
+// Console messages of the page, from its start: [level, text].
+function watchConsole(page) {
+  const seen = [];
+  page.on('Runtime.consoleAPICalled', p => seen.push([p.type, p.args.map(a => a.value !== undefined ? a.value : a.description).join(' ')]));
+  page.on('Runtime.exceptionThrown', p => seen.push(['exception', JSON.stringify(p.exceptionDetails.exception ? p.exceptionDetails.exception.description : p.exceptionDetails.text)]));
+  page.on('Log.entryAdded', p => seen.push([p.entry.level, `${p.entry.text} ${p.entry.url || ''}`]));
+  return seen;
+}
+// The menu's screen for 1.5 s of passes, past the title delay, found without reading the
+// canvas: the tests' own repeated reads of it make Chromium warn on the console.
+const menuByTime = t => cdp.waitFor(t.page, `(() => { const p = bd.passes.filter(p => p[0] === 3);
+  return p.length > 1 && p[p.length - 1][2] - p[0][2] > 1500; })()`, 10000, 'the menu');
+const isNoise = ([level]) => !['error', 'warning', 'assert', 'exception'].includes(level);
+
+// A clean load: no console error or warning (a missing favicon would be one) up to the
+// menu; the page has its favicon, its manifest and its service worker.
+tests.clean_load = async t => {
+  await t.page.send('Log.enable');
+  const seen = watchConsole(t.page);
+  await t.start();
+  await menuByTime(t);
+  await cdp.evaluate(t.page, 'navigator.serviceWorker.ready');
+  const bad = seen.filter(m => !isNoise(m));
+  if (bad.length) t.fail(`console: ${bad.map(m => m.join(': ')).join(' | ')}`);
+  const head = await cdp.evaluate(t.page, `(async () => {
+    const icon = await fetch(document.querySelector('link[rel=icon]').href);
+    const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    return [icon.status, icon.headers.get('content-type'), manifest.name, manifest.display, manifest.orientation, manifest.icons.length]; })()`);
+  if (head.join(' ') !== '200 image/png Brambledash fullscreen landscape 4') t.fail(`favicon and manifest: ${head}`);
+};
+
+// Offline: after one visit the game starts with the server gone and the network cut; a
+// new build (another page, stamped anew) replaces the kept one at the next visits.
+tests.offline_and_new_build = async t => {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'bd-site-'));
+  try {
+    fs.cpSync(path.join(webDir, 'site'), site, { recursive: true });
+    let server = await new Promise(r => serve(site, 0, (s, url) => r({ s, url })));
+    const port = new URL(server.url).port;
+    const sockets = new Set();
+    server.s.on('connection', c => { sockets.add(c); c.on('close', () => sockets.delete(c)); });
+    const kept = `(async () => { const r = await navigator.serviceWorker.ready;
+      const keys = await caches.keys(); return [!!navigator.serviceWorker.controller, keys.join(' ')]; })()`;
+    await t.start({ at: server.url });
+    const build = await cdp.evaluate(t.page, 'bd.build');
+    await cdp.waitFor(t.page, `(async () => { const [c, k] = await ${kept}; return c && k === 'brambledash-${build}'; })()`, 10000, 'the build kept');
+    // The server gone and the network cut: the page and the game come from the cache.
+    server.s.close();
+    for (const c of sockets) c.destroy();
+    await t.page.send('Network.enable');
+    await t.page.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await t.restart();
+    await t.waitShot(isMenu, 'the menu offline');
+    await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    // A new build: another page, stamped as the build stamps it.
+    const page = path.join(site, 'index.html');
+    fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>Brambledash: loading</title>', '<title>Brambledash: loading</title><meta name="new-build" content="1">'));
+    execFileSync('cmake', [`-DSITE=${site}`, `-DTEMPLATE=${path.join(__dirname, '../../web/sw.js')}`,
+      '-DFILES=index.html;manifest.webmanifest;brambledash.js;brambledash.wasm;brambledash.data;icon-32.png;icon-48.png;icon-64.png;icon-128.png;icon-256.png',
+      '-P', path.join(__dirname, '../../web/stamp.cmake')]);
+    const next = JSON.parse(fs.readFileSync(path.join(site, 'build.json'), 'utf8')).build;
+    if (next === build) t.fail('a new page gave the same build number');
+    server = await new Promise(r => serve(site, Number(port), (s, url) => r({ s, url })));
+    try {
+      await t.restart();
+      await cdp.waitFor(t.page, `(async () => (await caches.keys()).join(' ') === 'brambledash-${next}')()`, 10000, 'the new build replacing the old one');
+      await t.restart();
+      if (!await cdp.evaluate(t.page, "!!document.querySelector('meta[name=new-build]') && bd.build === " + JSON.stringify(next)))
+        t.fail('the visit after a new build still shows the old one');
+    } finally {
+      server.s.close();
+    }
+  } finally {
+    fs.rmSync(site, { recursive: true, force: true });
+  }
+};
+
+// A plain static server that sends no compressed files (Python's) serves a working game
+// from the site folder as it is, with no console warning.
+tests.static_server = async t => {
+  const { spawn } = require('child_process');
+  const py = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', path.join(webDir, 'site')],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  try {
+    const url = await new Promise((resolve, reject) => {
+      let out = '';
+      py.stdout.on('data', d => {
+        out += d;
+        const m = /port (\d+)/.exec(out);
+        if (m) resolve(`http://127.0.0.1:${m[1]}/`);
+      });
+      py.on('exit', code => reject(new Error(`python3 -m http.server ended (${code})`)));
+    });
+    await t.page.send('Log.enable');
+    const seen = watchConsole(t.page);
+    await t.start({ at: url });
+    await menuByTime(t);
+    const bad = seen.filter(m => !isNoise(m));
+    if (bad.length) t.fail(`console: ${bad.map(m => m.join(': ')).join(' | ')}`);
+    await t.waitShot(isMenu, 'the menu from python3 -m http.server');
+    const sizes = await cdp.evaluate(t.page, `(() => {
+      const e = performance.getEntriesByType('resource').find(r => r.name.endsWith('/brambledash.data'));
+      return e ? [e.encodedBodySize, e.decodedBodySize] : null; })()`);
+    if (!sizes || sizes[0] !== sizes[1]) t.fail(`the data did not come plain: ${sizes}`);
+  } finally {
+    py.kill();
+  }
+};
+
+// Fullscreen from the f key, at a whole-number scale; f again leaves it.
+tests.fullscreen = async t => {
+  await t.start();
+  await t.waitShot(isMenu, 'the menu');
+  await t.tap('f');
+  await cdp.waitFor(t.page, '!!document.fullscreenElement', 3000, 'fullscreen after f');
+  await cdp.waitFor(t.page, 'Number.isInteger(bd.scale) && document.activeElement === document.getElementById("canvas")', 3000, 'a whole-number scale in fullscreen');
+  await t.tap('f');
+  await cdp.waitFor(t.page, '!document.fullscreenElement', 3000, 'the page after f again');
+};
+
+// The clock's and the pictures' tests live in their own file.
+require('./clock_pictures')(tests, { cdp, playFlatLevel, isPlay });
+
 // Running ------------------------------------------------------------------------------------
 
 // The fake pad: the standard mapping's 17 buttons, all up, as navigator.getGamepads gives it.
@@ -447,15 +751,26 @@ const FAKE_PAD = `
   navigator.getGamepads = () => [bd.pad, null, null, null];
 `;
 
+// The picture's box on the page, in CSS pixels, with the window's size and how it is scaled.
+function pictureBox(page) {
+  return cdp.evaluate(page, `(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width, h: r.height, vw: innerWidth, vh: innerHeight, scale: bd.scale,
+             rendering: getComputedStyle(document.getElementById('canvas')).imageRendering }; })()`);
+}
+
 async function runTest(name, url, outDir) {
   fs.mkdirSync(outDir, { recursive: true });
-  const { browser, page } = await cdp.launch({ log: path.join(outDir, 'chromium.log') });
+  const { browser, page } = await cdp.launch({ log: path.join(outDir, 'chromium.log'), ...(launchOptions[name] || {}) });
   const failures = [];
   let options = {};
   const t = {
     page,
+    browser,
     url,
+    game: url + 'site/',
     out: outDir,
+    allowStderr: false,
     fail: msg => { failures.push(msg); throw new Error(msg); },
     start: async (opts = {}) => {
       options = opts;
@@ -470,16 +785,34 @@ async function runTest(name, url, outDir) {
       await t.restart();
     },
     restart: async () => {
-      const query = options.run ? `?run=${encodeURIComponent(options.run)}` : '';
-      await page.send('Page.navigate', { url: url + query });
+      const query = options.run !== undefined ? `?run=${encodeURIComponent(options.run)}` : '';
+      await page.send('Page.navigate', { url: (options.at || t.game) + query });
       await cdp.waitFor(page, 'window.bd && bd.passes && bd.passes.length > 0', 30000, 'the first pass');
     },
     shot: async shotName => {
       await cdp.savePng(page, path.join(outDir, `${shotName}.png`));
       return cdp.frame(page);
     },
+    // The canvas once cond holds for it; fails with what after ms.
+    waitShot: async (cond, what, ms = 10000) => {
+      const until = Date.now() + ms;
+      for (;;) {
+        const f = await cdp.frame(page);
+        if (cond(f)) {
+          await cdp.savePng(page, path.join(outDir, 'now.png'));
+          return f;
+        }
+        if (Date.now() > until) {
+          await cdp.savePng(page, path.join(outDir, 'timed-out.png'));
+          t.fail(`timed out after ${ms} ms waiting for ${what}`);
+        }
+        await cdp.sleep(40);
+      }
+    },
     tap: (...keys) => cdp.tap(page, ...keys),
     hold: (key, ms) => cdp.hold(page, key, ms),
+    // A key held 120 ms (less than the menu's 230 ms poll, so it acts at most once) and let
+    // go, again until cond holds.
     tapUntil: async (key, cond, what) => {
       for (let n = 0; n < 10; n++) {
         await cdp.hold(page, key, 120);
@@ -491,7 +824,7 @@ async function runTest(name, url, outDir) {
   };
   try {
     await tests[name](t);
-    const stderr = await cdp.evaluate(page, 'bd.stderr').catch(() => '');
+    const stderr = t.allowStderr ? '' : await cdp.evaluate(page, 'bd.stderr').catch(() => '');
     if (stderr) failures.push(`error lines: ${stderr}`);
   } catch (e) {
     if (!failures.length) failures.push(e.message);
@@ -510,18 +843,12 @@ async function main() {
     }
   const server = await new Promise(r => serve(webDir, 0, (s, url) => r({ s, url })));
   const jobs = Math.max(1, Math.min(3, os.cpus().length >> 1));
-  const tries = Number(process.env.WEB_TRIES || 3);
   const queue = names.slice();
   const failed = [];
   const worker = async () => {
     for (let name; (name = queue.shift());) {
-      let failures = [];
-      for (let attempt = 1; attempt <= tries; attempt++) {
-        failures = await runTest(name, server.url, path.join(webDir, 'tests', name));
-        if (!failures.length) break;
-        console.log(`${name}: try ${attempt} failed: ${failures.join('; ')}`);
-      }
-      console.log(`${failures.length ? 'FAIL' : 'ok  '} ${name}`);
+      const failures = await runTest(name, server.url, path.join(webDir, 'tests', name));
+      console.log(`${failures.length ? 'FAIL' : 'ok  '} ${name}${failures.length ? ': ' + failures.join('; ') : ''}`);
       if (failures.length) failed.push(name);
     }
   };

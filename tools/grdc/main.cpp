@@ -13,29 +13,9 @@
 
 namespace {
 
-bool read_file(const char* path, std::string* out)
-{
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out->append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
-
-bool write_file(const char* path, const void* data, size_t n)
-{
-    FILE* f = fopen(path, "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data, 1, n, f) == n;
-    ok = fclose(f) == 0 && ok;
-    return ok;
-}
+// A bound on a level text far above any real one: the writer's longest text, every cell on a
+// 'cell' and a 'reserved' line, is under 400 KB.
+constexpr size_t LEVEL_TEXT_MAX = 4u << 20;
 
 // A Tiled map is a few hundred kilobytes; this leaves room for any a designer saves.
 constexpr size_t MAP_LIMIT = 16 << 20;
@@ -46,7 +26,7 @@ bool read_any(const char* in, _Level* l)
     std::string bytes, why, err;
     std::string name(in);
     bool grd = name.size() > 4 && name.compare(name.size() - 4, 4, ".grd") == 0;
-    if (!io_read(in, grd ? LEVEL_BYTES : MAP_LIMIT, grd, &bytes, &why)) {
+    if (!io_read(in, grd ? LEVEL_BYTES : tiled_format_of(name) != TILED_NONE ? MAP_LIMIT : LEVEL_TEXT_MAX, grd, &bytes, &why)) {
         fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
         return false;
     }
@@ -120,9 +100,9 @@ int build(const char* in, const char* out)
         }
         return 0;
     }
-    std::string text;
-    if (!read_file(in, &text)) {
-        fprintf(stderr, "grdc: cannot read %s\n", in);
+    std::string text, why;
+    if (!io_read(in, LEVEL_TEXT_MAX, 0, &text, &why)) {
+        fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
         return 1;
     }
     std::vector<_Level> level(1);
@@ -137,8 +117,8 @@ int build(const char* in, const char* out)
     }
     std::vector<unsigned char> bytes(LEVEL_BYTES);
     level_to_bytes(&level[0], bytes.data());
-    if (!write_file(out, bytes.data(), bytes.size())) {
-        fprintf(stderr, "grdc: cannot write %s\n", out);
+    if (!io_write(out, bytes.data(), bytes.size(), &why)) {
+        fprintf(stderr, "grdc: %s\n", why.c_str());
         return 1;
     }
     return 0;
@@ -146,16 +126,17 @@ int build(const char* in, const char* out)
 
 int text(const char* in, const char* out)
 {
-    std::string bytes;
-    if (!read_file(in, &bytes)) {
-        fprintf(stderr, "grdc: cannot read %s\n", in);
+    // As the game reads a level: its first LEVEL_BYTES bytes, however long the file.
+    std::string bytes, why;
+    if (!io_read(in, LEVEL_BYTES, 1, &bytes, &why)) {
+        fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
         return 1;
     }
     std::vector<_Level> level(1);
     level_from_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &level[0]);
     std::string t = write_level_text(&level[0]);
-    if (!write_file(out, t.data(), t.size())) {
-        fprintf(stderr, "grdc: cannot write %s\n", out);
+    if (!io_write(out, t.data(), t.size(), &why)) {
+        fprintf(stderr, "grdc: %s\n", why.c_str());
         return 1;
     }
     return 0;

@@ -18,7 +18,6 @@ constexpr int VIEW_W = VIEW_COLUMNS * CELL_PIXELS;
 constexpr int FIGURE_W = 2 * CELL_PIXELS;   // the hero is two cells wide and four tall
 constexpr int FIGURE_H = 4 * CELL_PIXELS;
 constexpr int MARK = 2;                     // width of frames and path lines
-constexpr int ITEM_KINDS = 5;               // item kinds 1 to 5
 
 struct Rgb {
     Uint8 r, g, b;

@@ -1,0 +1,135 @@
+// web_touch.cpp: the page's own input and the pause, for the web layer: the on-screen
+// touch controls fed into the key state the game reads, every held key let go when the
+// picture loses the keyboard, and a game clock that stands still while the page pauses.
+#define BD_WEB_LAYER
+#include <SDL.h>
+
+#include <emscripten.h>
+
+#include <cstring>
+
+// Touch controls ----------------------------------------------------------------------------
+//
+// The game looks at the keys at its own pace: the menu once an alarm period (230 ms), play
+// once a tick (80 ms), the intro and the credits every frame. A finger's tap is often
+// shorter than a period, so a touched control stays down until the game has read it. A
+// read counts only where it can act on the tap: the alarm's reads (they come after the
+// pass's flip) always do; the per-frame reads of the drawing only while no alarm is armed.
+// Otherwise the credits' per-frame look for Enter would use up a tap of Down meant for the
+// menu alarm that also runs there, and the intro's would use up a jump meant for play.
+// And since the game reads the key state once per key it tests, a tap is let go only at
+// the next pass, never between two reads of one poll.
+
+static Uint8 held[WEB_SDLK_LAST];    // a finger is on the control now
+static Uint8 unread[WEB_SDLK_LAST];  // touched, and no read that counts has seen it yet
+static Uint8 seen[WEB_SDLK_LAST];    // a read that counts saw it during this pass
+static int after_flip;               // the pass has flipped: the alarm's part of it
+static int alarm_armed;              // an alarm was armed when the pass began
+
+static int valid(int key)
+{
+    return key > 0 && key < WEB_SDLK_LAST;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_touch_key(int key, int down)
+{
+    if (!valid(key))
+        return;
+    held[key] = down ? 1 : 0;
+    if (down)
+        unread[key] = 1;
+}
+
+void web_touch_merge(Uint8* state)
+{
+    const int counts = after_flip || !alarm_armed;
+    for (int k = 1; k < WEB_SDLK_LAST; k++) {
+        if (held[k] || unread[k])
+            state[k] = 1;
+        if (counts && unread[k])
+            seen[k] = 1;
+    }
+}
+
+void web_touch_flipped()
+{
+    after_flip = 1;
+}
+
+void web_touch_pass_begins(int armed)
+{
+    for (int k = 1; k < WEB_SDLK_LAST; k++)
+        if (seen[k]) {
+            unread[k] = 0;
+            seen[k] = 0;
+        }
+    after_flip = 0;
+    alarm_armed = armed;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_touch_pending()
+{
+    int n = 0;
+    for (int k = 1; k < WEB_SDLK_LAST; k++)
+        n += held[k] || unread[k];
+    return n;
+}
+
+// Losing the keyboard ---------------------------------------------------------------------
+//
+// A key let go while the picture has no focus never reaches the browser's SDL, which would
+// keep it down for ever. So every key and control is let go here: the browser SDL's state,
+// its note of the pressed keys (which it replays as releases on a window blur) and any key
+// event still queued, which would press a key again after the release.
+
+EM_JS(void, release_browser_keys, (), {
+    if (typeof SDL === 'undefined' || !SDL.keyboardState)
+        return;
+    HEAPU8.fill(0, SDL.keyboardState, SDL.keyboardState + 0x10000);
+    SDL.keyboardMap = {};
+    SDL.modState = 0;
+    if (SDL.events)
+        SDL.events = SDL.events.filter(e => e.type !== 'keydown' && e.type !== 'keyup' && e.type !== 'keypress');
+});
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_release_keys()
+{
+    memset(held, 0, sizeof held);
+    memset(unread, 0, sizeof unread);
+    memset(seen, 0, sizeof seen);
+    release_browser_keys();
+}
+
+// The pause ----------------------------------------------------------------------------------
+//
+// While the page is paused no pass runs, and the game's clock stands still: SDL_GetTicks
+// leaves the paused time out, so the alarm picks up where it stopped instead of catching up.
+
+static int paused;
+static Uint32 paused_at;     // SDL's ticks when the pause began
+static Uint32 paused_total;  // ms spent paused before it
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_set_paused(int on)
+{
+    on = on ? 1 : 0;
+    if (on == paused)
+        return;
+    const Uint32 now = SDL_GetTicks();
+    if (on) {
+        paused_at = now;
+        web_release_keys();
+    } else {
+        paused_total += now - paused_at;
+    }
+    paused = on;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_paused()
+{
+    return paused;
+}
+
+Uint32 web_get_ticks()
+{
+    return (paused ? paused_at : SDL_GetTicks()) - paused_total;
+}
