@@ -890,7 +890,8 @@ bool place_object(const Map& m, const Layer& l, const Obj& o, std::vector<Placed
     if (figure == FIG_HERO) {
         if (!o.props.empty() && find_prop(o.props, "slot"))
             return fail(err, where, "the hero has no slot");
-    } else if (!int_prop(o, "slot", 0, (figure == FIG_ITEM ? ITEM_SLOTS : EVIL_SLOTS) - 1, -1, where, &slot, err)) {
+    } else if (!int_prop(o, "slot", -1, (figure == FIG_ITEM ? ITEM_SLOTS : EVIL_SLOTS) - 1, -1, where, &slot, err)) {
+        // -1, the object type's default, is "the next free slot" as much as no slot is.
         return false;
     }
     if (figure == FIG_ITEM) {
