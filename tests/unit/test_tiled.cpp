@@ -475,3 +475,44 @@ TEST(TiledText, MapBecomesText)
 }
 
 }  // namespace
+
+namespace {
+
+// Maps as a designer's Tiled may save them, each read as the level grdc wrote: objects
+// whose class comes from their tile (a tile object keeps its tile's type), a slot left at
+// the object type's -1, Tiled 1.9's "class" for "type", a tileset embedded by name.
+struct Variant {
+    const char* name;
+    const char* from;
+    const char* to;
+};
+
+const Variant variants[] = {
+    {"class_from_the_tile", " type=\"hero\"", ""},
+    {"slot_minus_1", "width=\"16\" height=\"16\" />",
+     "width=\"16\" height=\"16\"><properties><property name=\"slot\" type=\"int\" value=\"-1\"/></properties></object>"},
+    {"class_attribute", " type=\"grandma\"", " class=\"grandma\""},
+    {"embedded_tileset", "source=\"brambledash-solid.tsx\" />",
+     "name=\"brambledash-solid\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"2\" columns=\"2\">"
+     "<image source=\"brambledash-solid.png\" width=\"32\" height=\"16\"/></tileset>"},
+};
+
+TEST(TiledVariants, ReadAsTheLevel)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_variants");
+    std::string walk = std::string(BD_FIXTURES) + "/levels/walk.txt", d = dir.string();
+    ASSERT_EQ(grdc("build " + q(walk) + " " + q(d + "/walk.grd")), 0);
+    ASSERT_EQ(grdc("tmx " + q(walk) + " " + q(d + "/walk.tmx")), 0);
+    const std::string good = read_file(d + "/walk.tmx"), want = read_file(d + "/walk.grd");
+    for (const Variant& v : variants) {
+        std::string text = good;
+        size_t at = text.find(v.from);
+        ASSERT_NE(at, std::string::npos) << v.name;
+        text.replace(at, strlen(v.from), v.to);
+        std::string map = d + "/" + v.name + ".tmx";
+        ASSERT_TRUE(write_file(map, text));
+        EXPECT_EQ(built(map, dir), want) << v.name;
+    }
+}
+
+}  // namespace
