@@ -755,6 +755,36 @@ tests.fullscreen = async t => {
   await cdp.waitFor(t.page, '!document.fullscreenElement', 3000, 'the page after f again');
 };
 
+// web/serve.js: ETag and Last-Modified on every file, 304 for a copy the client names, 200
+// for another; a port in use and a word for a port are one line each, before anything.
+tests.serve_js = async t => {
+  const http = require('http');
+  const get = (url, headers = {}) => new Promise((resolve, reject) =>
+    http.get(url, { headers }, res => { res.resume(); res.on('end', () => resolve(res)); }).on('error', reject));
+  for (const [file, enc] of [['index.html', ''], ['brambledash.data', 'gzip']]) {
+    const url = `${t.url}site/${file}`;
+    const first = await get(url, { 'Accept-Encoding': enc });
+    const { etag } = first.headers, modified = first.headers['last-modified'];
+    if (first.statusCode !== 200 || !etag || !modified) t.fail(`${file}: ${first.statusCode}, ETag ${etag}, Last-Modified ${modified}`);
+    for (const [headers, want] of [[{ 'If-None-Match': etag }, 304], [{ 'If-Modified-Since': modified }, 304],
+                                   [{ 'If-None-Match': '"other"' }, 200], [{ 'If-None-Match': etag, 'If-Modified-Since': 'x' }, 304],
+                                   [{ 'If-Modified-Since': new Date(Date.parse(modified) - 1000).toUTCString() }, 200]]) {
+      const res = await get(url, { 'Accept-Encoding': enc, ...headers });
+      if (res.statusCode !== want) t.fail(`${file} with ${JSON.stringify(headers)}: ${res.statusCode}, not ${want}`);
+    }
+  }
+  const serveJs = path.join(__dirname, '../../web/serve.js');
+  const port = new URL(t.url).port;
+  const run = args => { try { execFileSync('node', [serveJs, ...args], { stdio: 'pipe' }); return [0, '']; }
+                        catch (e) { return [e.status, e.stderr.toString()]; } };
+  for (const [args, code, says] of [[['--check', port], 1, `port ${port} is in use`], [['--check', 'x80'], 2, 'is not a port'],
+                                     [['--check', '65536'], 2, 'is not a port'], [[webDir, port], 1, `port ${port} is in use`]]) {
+    const [got, err] = run(args);
+    if (got !== code || !err.includes(says) || err.trim().split('\n').length !== 1)
+      t.fail(`serve.js ${args.join(' ')}: exit ${got}, said "${err.trim()}"`);
+  }
+};
+
 // Running ------------------------------------------------------------------------------------
 
 // The fake pad: the standard mapping's 17 buttons, all up, as navigator.getGamepads gives it.
