@@ -509,6 +509,14 @@ async function phoneRound(t) {
     }).map(b => b.id); })()`);
   if (over.length) t.fail(`controls over the picture: ${over}`);
   await t.waitShot(isMenu, 'the menu');
+  // A key (one the game does not read) hides the controls; the next touch brings them back.
+  await t.tap('x');
+  if (await cdp.evaluate(t.page, "document.body.classList.contains('touch') || getComputedStyle(document.getElementById('touch')).display !== 'none'"))
+    t.fail('the touch controls still show while the keyboard is in use');
+  const middle = await centreOf(t.page, 'canvas');
+  await cdp.touchStart(t.page, [{ ...middle, id: 1 }]);
+  await cdp.touch(t.page, []);
+  await cdp.waitFor(t.page, "document.body.classList.contains('touch') && document.activeElement === document.getElementById('canvas') && !bd.paused", 2000, 'the touch controls back after a touch');
   // Each tap acts once: the cursor moves one row, and stays there past two more polls.
   const rowAfterTap = async (id, row) => {
     const held = await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
@@ -871,9 +879,14 @@ async function runTest(name, url, outDir) {
         await cdp.sleep(350);
         if (cond(await t.shot('now'))) return;
       }
-      t.fail(what);
+      t.fail(`${what} (${await pageState()})`);
     },
   };
+  // What the page is doing, for a failure's message.
+  const pageState = () => cdp.evaluate(page, `(() => { const now = performance.now();
+    return 'paused ' + bd.paused + ', focus on #' + (document.activeElement && document.activeElement.id) +
+      ', page focused ' + document.hasFocus() + ', ' + bd.passes.filter(p => p[2] > now - 1000).length + ' passes in the last second'; })()`)
+    .catch(e => e.message);
   try {
     await tests[name](t);
     const stderr = t.allowStderr ? '' : await cdp.evaluate(page, 'bd.stderr').catch(() => '');
