@@ -3,10 +3,12 @@
 #
 # bd_compile_tree(OUT_VAR TOOL SRC_EXT OUT_EXT SOURCES... [DEPENDS files...] [CHECK cmd...]):
 # every source under this folder becomes, by "TOOL build SRC OUT", the file at the same place
-# under the game folder with OUT_EXT for SRC_EXT (img/grass.art -> img/grass.bmp). OUT_VAR
-# gets the outputs. With CHECK, the file is first built beside the build folder's copy of the
-# source and "cmd... SRC FILE" must pass before it moves into the game folder, so a file the
-# check refuses never reaches the game; its first word is a tool target (or a program).
+# under the game folder with OUT_EXT for SRC_EXT, a regular expression ("(txt|tmx)" takes
+# either; img/grass.art -> img/grass.bmp). OUT_VAR gets the outputs. The file is first built
+# beside, in the build folder's copy of the source tree, and only then moved into the game
+# folder, so the game folder never holds a half-made file or a tool's temporary one. With
+# CHECK, "cmd... SRC FILE" must pass before the move, so a file the check refuses never
+# reaches the game; its first word is a tool target (or a program).
 function(bd_compile_tree out_var tool src_ext out_ext)
   cmake_parse_arguments(ARG "" "" "DEPENDS;CHECK" ${ARGN})
   set(outputs)
@@ -15,9 +17,9 @@ function(bd_compile_tree out_var tool src_ext out_ext)
     string(REGEX REPLACE "\\.${src_ext}$" ".${out_ext}" rel ${rel})
     set(out ${GAME_DIR}/${rel})
     get_filename_component(out_dir ${out} DIRECTORY)
+    set(staged ${CMAKE_CURRENT_BINARY_DIR}/${rel})
+    get_filename_component(staged_dir ${staged} DIRECTORY)
     if(ARG_CHECK)
-      set(staged ${CMAKE_CURRENT_BINARY_DIR}/${rel})
-      get_filename_component(staged_dir ${staged} DIRECTORY)
       list(GET ARG_CHECK 0 check_tool)
       add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir} ${staged_dir}
@@ -29,8 +31,9 @@ function(bd_compile_tree out_var tool src_ext out_ext)
         VERBATIM)
     else()
       add_custom_command(OUTPUT ${out}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-        COMMAND ${tool} build ${src} ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir} ${staged_dir}
+        COMMAND ${tool} build ${src} ${staged}
+        COMMAND ${CMAKE_COMMAND} -E rename ${staged} ${out}
         DEPENDS ${tool} ${src} ${ARG_DEPENDS}
         COMMENT "${tool} ${rel}"
         VERBATIM)

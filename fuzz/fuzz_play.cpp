@@ -19,7 +19,7 @@ namespace {
 
 constexpr int MAX_TICKS = 400;      // a few hundred ticks, each with one to four frames
 constexpr int DEFAULT_TICKS = 200;  // for an input that holds only a level
-constexpr Uint32 TICK_MS = 75;      // the play tick as the intro screen arms it
+constexpr Uint32 TICK_MS = PLAY_TICK_MS;  // the play tick as the intro screen arms it
 
 // The set-up byte.
 constexpr uint8_t SETUP_LIVES = 3;       // bits 0-1: lives at the start

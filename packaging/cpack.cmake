@@ -34,6 +34,36 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BD_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The game wants the compatibility layer (SDL 1.2 on SDL 2): on the classic SDL 1.2 it runs
+# unpaced and unscaled, since that library knows none of the SDL12COMPAT_* settings the game
+# sets. dpkg-shlibdeps names the library's old package, libsdl1.2debian, which on Debian 12
+# is the classic library, and apt would install it, not the layer that only provides its
+# name. So the dependencies are dpkg-shlibdeps' own, run when cpack packs (the project
+# config file below), with the layer put first: "libsdl1.2-compat-shim | libsdl1.2debian".
+# A machine that has the classic library installed keeps it, and the game installs beside it.
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_depends.cmake CONTENT "\
+# Made by packaging/cpack.cmake: the package's dependencies, read by cpack.
+if(CPACK_GENERATOR STREQUAL \"DEB\")
+  set(dir \"${CMAKE_CURRENT_BINARY_DIR}/shlibdeps\")
+  file(REMOVE_RECURSE \"\${dir}\")
+  file(MAKE_DIRECTORY \"\${dir}/debian\")
+  file(WRITE \"\${dir}/debian/control\" \"Source: brambledash\\n\\nPackage: brambledash\\nArchitecture: any\\n\")
+  execute_process(COMMAND dpkg-shlibdeps -O \"$<TARGET_FILE:brambledash>\"
+    WORKING_DIRECTORY \"\${dir}\" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES \"^shlibs:Depends=\")
+    message(FATAL_ERROR \"dpkg-shlibdeps on $<TARGET_FILE:brambledash> failed: \${err}\")
+  endif()
+  string(REGEX REPLACE \"^shlibs:Depends=\" \"\" deps \"\${out}\")
+  string(STRIP \"\${deps}\" deps)
+  string(REGEX REPLACE \"libsdl1\\\\.2debian( \\\\([^)]*\\\\))?\"
+    \"libsdl1.2-compat-shim | libsdl1.2debian\\\\1\" deps \"\${deps}\")
+  if(NOT deps MATCHES \"libsdl1.2-compat-shim [|] libsdl1.2debian\")
+    message(FATAL_ERROR \"no SDL 1.2 among the game's libraries: \${deps}\")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS \"\${deps}\")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+endif()
+")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_depends.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a player gets: a configure without any test tool; "cmake --install" into a
 # prefix with a space in its path, in the games layout, with valid metadata; and the Debian
-# package (built into build-pkg/): its fields, lintian, dpkg -i, the installed game started
-# and quit under Xvfb, dpkg -r. The package is removed again whatever happens.
+# package (built into build-pkg/): its fields, what apt would install with it on an empty
+# system, lintian, dpkg -i, the installed game started, paced and quit under Xvfb, dpkg -r. The package is removed again whatever happens.
 # usage: scripts/test-install.sh BUILD_DIR   (a build of the whole project, already made)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,6 +75,21 @@ check_command "$data|[--full]" --full
 check_command "$data|[*]|[a  b]|[\$HOME]" '*' "a  b" '$HOME'
 launch="$work/a link"
 check_command "$data|[--run]|[$caller/lvl.grd]" --run lvl.grd
+# A folder whose name ends in newlines is kept whole, never cut to another folder's name.
+odd="$work/"$'ends in a newline\n\n'
+mkdir "$odd"
+got=$(cd "$odd" && "$fake/games/brambledash" --run lvl.grd && echo .) || fail "the command failed in a folder ending in newlines"
+[ "$got" = "$data"$'\n'"[--run]"$'\n'"[${odd}/lvl.grd]"$'\n.' ] ||
+  fail "in a folder ending in newlines the program got '$got'"
+# From a deleted folder a relative --run path names nothing: one clear line, no program run.
+gone="$work/a folder that goes"
+mkdir "$gone"
+msg=$(cd "$gone" && rmdir "$gone" && "$fake/games/brambledash" --run lvl.grd 2>&1) &&
+  fail "the command ran from a deleted folder: $msg"
+[ "$(printf '%s\n' "$msg" | grep -v 'getcwd')" = "brambledash: --run lvl.grd: the current folder no longer exists, so a relative path names no file" ] ||
+  fail "from a deleted folder the command says '$msg'"
+msg=$(cd "$work" && mkdir gone2 && cd gone2 && rmdir ../gone2 && "$fake/games/brambledash" --run /abs.grd 2>&1 | grep -v getcwd)
+[ "$msg" = "$data"$'\n'"[--run]"$'\n'"[/abs.grd]" ] || fail "an absolute --run path from a deleted folder gave '$msg'"
 rmdir "$data"
 msg=$(cd "$caller" && "$fake/games/brambledash" 2>&1) && fail "the command ran without its data folder"
 [ "$msg" = "brambledash: no game data in $fake/games/../share/games/brambledash" ] || fail "without its data folder the command says '$msg'"
@@ -104,7 +119,17 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = brambledash ] || fail "the package is named $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version)"
 [ "$(field Section)" = games ] || fail "the package's section is $(field Section)"
-field Depends | grep -q "libsdl1.2" || fail "no SDL 1.2 in the package's dependencies: $(field Depends)"
+# The compatibility layer first: on a fresh Debian 12 the plain libsdl1.2debian is the classic
+# library, which runs the game unpaced. apt, told that nothing is installed, must pick the layer.
+field Depends | grep -q "libsdl1.2-compat-shim | libsdl1.2debian" ||
+  fail "the package does not ask for the SDL 1.2 compatibility layer first: $(field Depends)"
+: >"$work/empty-status"
+apt-get -s install "$deb" -o Dir::State::status="$work/empty-status" >"$work/apt-sim.log" 2>&1 ||
+  { cat "$work/apt-sim.log"; fail "apt cannot install the package on an empty system (apt-get update first?)"; }
+grep -q "^Inst libsdl1.2-compat-shim " "$work/apt-sim.log" ||
+  { cat "$work/apt-sim.log"; fail "on an empty system apt would not install libsdl1.2-compat-shim"; }
+! grep -q "^Inst libsdl1.2debian " "$work/apt-sim.log" ||
+  { cat "$work/apt-sim.log"; fail "on an empty system apt would install the classic libsdl1.2debian"; }
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep . >"$work/deb-files"
 for f in /usr/games/brambledash /usr/lib/games/brambledash/brambledash \
          /usr/share/games/brambledash/level/level1.grd /usr/share/applications/brambledash.desktop \
@@ -121,6 +146,7 @@ grep -v '^running with root' "$work/lintian.log" || true
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 # One package test at a time on a machine, and a brambledash the owner installed stays.
+echo "-- installing the package on this machine (dpkg -i), removed again below (dpkg -r)"
 exec 9>"${TMPDIR:-/tmp}/brambledash-package-test.lock"
 flock 9
 if dpkg-query -W -f='${Status}' brambledash 2>/dev/null | grep -q "install ok installed"; then
@@ -156,6 +182,9 @@ run_installed()
     E2E_OUT="$work/e2e" bash "$root/tests/e2e/test_installed_run.sh"
 }
 run_installed || run_installed || run_installed || fail "the packaged game did not start and quit"
+BD_INSTALLED_COMMAND=/usr/games/brambledash GAME_DIR="$build/game" TOOLS_DIR="$build/tools" \
+  E2E_OUT="$work/e2e" bash "$root/tests/e2e/test_installed_pace.sh" ||
+  fail "the packaged game does not run at the display's pace"
 dpkg_retry -r brambledash || fail "dpkg -r failed"
 installed=0
 left=$(while read -r f; do if [ -e "$f" ] && [ ! -d "$f" ]; then echo "$f"; fi; done <"$work/deb-files")

@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# Tries one level: compiles its text (a .grd is taken as it is), lets the level checker walk
+# Tries one level: compiles its text or Tiled map (a .grd is taken as it is), lets the level checker walk
 # it (the shortest path, the items in reach, what is wrong), draws the whole map as a PNG and
 # starts the game on it with --run from the data tree. The game takes --run only as its whole
 # command line, so nothing else is passed to it.
 #
-#   scripts/try-level.sh FILE.txt|FILE.grd
+#   scripts/try-level.sh FILE.txt|FILE.tmx|FILE.tmj|FILE.grd
 #
 # A level the checker fails is still played (so you can see why), after its report. The
 # compiled level and the map go to build/try/ (TRY_LEVEL_DIR); BD_BUILD names another build
 # folder, and TRY_LEVEL_BUILT=1 skips the set-up and the build when that folder is complete.
 set -euo pipefail
 
-usage() { echo "usage: scripts/try-level.sh FILE.txt|FILE.grd" >&2; exit 2; }
+usage() { echo "usage: scripts/try-level.sh FILE.txt|FILE.tmx|FILE.tmj|FILE.grd" >&2; exit 2; }
 [ $# -eq 1 ] || usage
 src=$1
 case "$src" in
-    *.txt | *.grd) ;;
+    *.txt | *.tmx | *.tmj | *.grd) ;;
     *) usage ;;
 esac
 [ -f "$src" ] || { echo "$src: no such file" >&2; exit 1; }
@@ -35,10 +35,10 @@ mkdir -p "$out"
 name=$(basename "$src")
 name=${name%.*}
 grd="$out/$name.grd"
-if [ "${src##*.}" = txt ]; then
-    "$build/tools/grdc" build "$src" "$grd"
-else
+if [ "${src##*.}" = grd ]; then
     cp "$src" "$grd"
+else
+    "$build/tools/grdc" build "$src" "$grd"
 fi
 
 # The checker loads the game's pictures for the map; no window is needed for that.

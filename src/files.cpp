@@ -79,6 +79,12 @@ static constexpr size_t INFO_WIDTH = 18, INFO_HEIGHT = 22, INFO_BITS = 28;
 static constexpr size_t INFO_COMPRESSION = 30, INFO_COLOURS = 46;
 static constexpr Uint32 BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 static constexpr long long RLE_END_BYTES = 2;  // the shortest run-length stream: its end mark
+// The pictures of a data tree may decode to PICTURE_BUDGET bytes in all; a run-length picture,
+// whose file says nothing of its size, may take a share of it: one 8-bit byte a pixel.
+static constexpr long long PICTURE_BUDGET = 64LL << 20;
+static constexpr long long PICTURE_FILES = 64;  // the game loads 46 and keeps room for more
+static constexpr long long RUN_LENGTH_MAX_PIXELS = PICTURE_BUDGET / PICTURE_FILES;
+static_assert(RUN_LENGTH_MAX_PIXELS == 1048576, "the message names the share");
 static_assert(INFO_COLOURS + 4 <= BMP_HEAD_BYTES && BMP_HEAD_BYTES == FILE_HEAD + INFO_HEAD,
               "the check reads the file header and the Windows info header");
 
@@ -146,10 +152,12 @@ const char* bmp_header_fault(const Uint8* head, size_t n, long long size)
         return "more colours than its depth can index";
     const long long start = le32(head + BF_OFF_BITS);
     if (compression == BI_RLE8 || compression == BI_RLE4) {
-        // A run-length stream may leave pixels out, so its length tells nothing more; the
-        // picture still costs only its 8-bit pixels, at most 4096 × 4096 bytes.
+        // A run-length stream may leave pixels out, so its length bounds nothing: a few bytes
+        // may claim the largest sides. Such a picture gets its share of the budget instead.
         if (start + RLE_END_BYTES > size)
             return "pixels past the end of the file";
+        if (width * rows > RUN_LENGTH_MAX_PIXELS)
+            return "a run-length picture of more than 1048576 pixels";
         return nullptr;
     }
     const long long row_bytes = (width * bits + 31) / 32 * 4;
@@ -160,31 +168,97 @@ const char* bmp_header_fault(const Uint8* head, size_t n, long long size)
 
 // Loading pictures --------------------------------------------------------------------------
 
+// The game never blends: a picture is opaque wherever it is not white, and white is see-through
+// by the colour key. A picture that comes with an alpha channel (the compatibility layer gives
+// one to a 32-bit BMP whenever its fourth bytes are not all 0, plain or not) would be blended
+// by SDL's blit with whatever that byte holds, while the mirrored blit copies colours and
+// compares the key alpha included, so the two facings drew differently. Such a picture is
+// copied into the same layout without alpha; the browser's pictures, which its blit never
+// blends, keep theirs (normalise_pixels then makes them opaque).
+static SDL_Surface* drop_alpha(SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    if (!f->Amask || !(s->flags & SDL_SRCALPHA) || f->palette)
+        return s;
+    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, f->BitsPerPixel, f->Rmask, f->Gmask,
+                                            f->Bmask, 0);
+    const Uint8* in = static_cast<const Uint8*>(lock(s));
+    Uint8* px = out ? static_cast<Uint8*>(lock(out)) : nullptr;
+    const int copied = in && px && out->format->BytesPerPixel == f->BytesPerPixel;
+    if (copied)
+        for (int y = 0; y < s->h; y++)
+            memcpy(px + size_t(y) * out->pitch, in + size_t(y) * s->pitch, size_t(s->w) * f->BytesPerPixel);
+    if (out)
+        unlock(out);
+    unlock(s);
+    SDL_FreeSurface(s);
+    if (!copied) {
+        SDL_FreeSurface(out);
+        SDL_SetError("no memory for the picture without alpha");
+        return nullptr;
+    }
+    return out;
+}
+
 // Bits of a pixel that hold no channel (the fourth byte of a 32-bit pixel without alpha, the
-// top bit of a 5-5-5 one) come as the file has them, and some writers fill them. Cleared,
-// every white pixel holds exactly the value its format maps white to, so the white key
-// finds it in SDL's keyed blit and in the mirrored blit alike. Colours do not change.
-static void clear_spare_bits(SDL_Surface* s)
+// top bit of a 5-5-5 one) come as the file has them, and some writers fill them: they are
+// cleared. Alpha bits that stay (the browser's) are set, as SDL_MapRGB sets them. Then every
+// white pixel holds exactly the value its format maps white to, so the white key finds it in
+// SDL's keyed blit and in the mirrored blit alike. Colours do not change.
+static void normalise_pixels(SDL_Surface* s)
 {
     const SDL_PixelFormat* f = s->format;
     const int size = f->BytesPerPixel;
     if (f->palette || (size != 2 && size != 4))
         return;
-    const Uint32 used = f->Rmask | f->Gmask | f->Bmask | f->Amask;
+    const Uint32 colour = f->Rmask | f->Gmask | f->Bmask;
     const Uint32 all = size == 4 ? 0xFFFFFFFF : 0xFFFF;
-    if ((used & all) == all)
+    if ((colour & all) == all)
         return;
     if (Uint8* px = static_cast<Uint8*>(lock(s))) {
         for (int y = 0; y < s->h; y++) {
             Uint8* row = px + size_t(y) * s->pitch;
             for (int x = 0; x < s->w; x++) {
                 if (size == 4)
-                    reinterpret_cast<Uint32*>(row)[x] &= used;
+                    reinterpret_cast<Uint32*>(row)[x] = (reinterpret_cast<Uint32*>(row)[x] & colour) | f->Amask;
                 else
-                    reinterpret_cast<Uint16*>(row)[x] &= Uint16(used);
+                    reinterpret_cast<Uint16*>(row)[x] = Uint16((reinterpret_cast<Uint16*>(row)[x] & colour) | f->Amask);
             }
         }
     }
+    unlock(s);
+}
+
+// A palette may hold pure white more than once; a colour key keys one index, the one
+// SDL_MapRGB gives for white. The pixels of every other white entry are moved to that index,
+// so all white is see-through (the colours stay the same: both entries are white).
+static void one_white(SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    if (!f->palette || f->BytesPerPixel != 1)
+        return;
+    const SDL_Palette* p = f->palette;
+    const Uint32 key = SDL_MapRGB(f, 255, 255, 255);
+    auto white = [p](Uint32 i) {
+        return i < Uint32(p->ncolors) && p->colors[i].r == 255 && p->colors[i].g == 255 && p->colors[i].b == 255;
+    };
+    if (!white(key))
+        return;
+    Uint8 to[256];
+    int moves = 0;
+    for (Uint32 i = 0; i < 256; i++) {
+        to[i] = Uint8(i);
+        if (i != key && white(i)) {
+            to[i] = Uint8(key);
+            moves = 1;
+        }
+    }
+    if (!moves)
+        return;
+    if (Uint8* px = static_cast<Uint8*>(lock(s)))
+        for (int y = 0; y < s->h; y++)
+            for (Uint8* q = px + size_t(y) * s->pitch, *end = q + s->w; q < end; q++)
+                *q = to[*q];
     unlock(s);
 }
 
@@ -204,7 +278,11 @@ SDL_Surface* load_picture_rw(SDL_RWops* rw, long long size)
     }
     SDL_Surface* s = SDL_LoadBMP_RW(rw, 1);
     if (s)
-        clear_spare_bits(s);
+        s = drop_alpha(s);
+    if (s) {
+        normalise_pixels(s);
+        one_white(s);
+    }
     return s;
 }
 

@@ -2,15 +2,14 @@
 // asset slots with init and rls, new game and level progression, and the two drawing
 // primitives the sprites and collisions use.
 //
-// The alarm hand-off: SDL's timer thread runs only alarm_tick(), which marks the alarm
-// due with the number of its arming. Every callback runs on the main thread in
-// run_alarm(), between passes of the loop, and only for the current arming, so a
-// callback never overlaps a frame and every SDL video call (a level load draws and
-// flips) stays on the main thread. Several periods missed by a slow pass run the
-// callback once, not in a burst.
+// The alarm is kept on the main thread from SDL_GetTicks alone: run_alarm(), between
+// passes of the loop, runs a due callback, so a callback never overlaps a frame and every
+// SDL video call (a level load draws and flips) stays on the main thread. There is no
+// timer thread, so no firing can race an arming; several periods missed by a slow pass run
+// the callback once, not in a burst.
 #include "game.h"
 
-#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,98 +34,69 @@ static constexpr int NEW_GAME_LIVES = 10;
 
 // The alarm --------------------------------------------------------------------------
 
-static constexpr Uint32 ALARM_STEP = 10;     // ms; periods are taken up to a multiple
-
 static SDL_TimerCallback alarm_cb;
 static Uint32 alarm_ms;
-static SDL_TimerID alarm_timer;
-// Every arming gets a new, larger number. The timer thread marks the alarm due with the
-// number of the arming it fires for, and run_alarm runs the callback only for a mark of
-// the current arming: a firing of a replaced timer that lands after set_alarm (SDL may be
-// running it just as we remove it) is dropped instead of firing the new alarm early.
-static std::atomic<uintptr_t> alarm_due;     // the arming last marked due, 0 when none
-static std::atomic<uintptr_t> alarm_arming;  // the current arming
-static int alarm_rearmed;                    // set_alarm ran since the callback started
-// When SDL cannot start a timer the main loop keeps the time instead: run_alarm marks
-// the alarm due once the tick count reaches alarm_next.
-static int alarm_on_clock;
-static Uint32 alarm_next;
+static Uint32 alarm_due;       // SDL_GetTicks when the next firing is due
+static int alarm_rearmed;      // set_alarm ran since the callback started
+static int alarm_running;      // a callback is running: arming counts from its due time
+static Uint32 alarm_running_due;
+static unsigned alarm_count;
 
-static Uint32 SDLCALL alarm_tick(Uint32 interval, void* arming)
+// Time in wrapping milliseconds: a is at or after b.
+static int not_before(Uint32 a, Uint32 b)
 {
-    mark_alarm(reinterpret_cast<uintptr_t>(arming));
-    return interval;
-}
-
-void mark_alarm(uintptr_t arming)
-{
-    // A mark of a later arming is never replaced by an earlier one's.
-    uintptr_t seen = alarm_due.load();
-    while (seen < arming && !alarm_due.compare_exchange_weak(seen, arming)) {
-    }
-}
-
-uintptr_t alarm_arming_id()
-{
-    return alarm_arming.load();
+    return static_cast<Sint32>(a - b) >= 0;
 }
 
 void set_alarm(Uint32 interval, SDL_TimerCallback callback)
 {
-    static int told;
-    if (alarm_timer) {
-        SDL_RemoveTimer(alarm_timer);
-        alarm_timer = nullptr;
-    }
-    uintptr_t arming = alarm_arming.load() + 1;
-    alarm_arming.store(arming);
-    alarm_due.store(0);
     alarm_rearmed = 1;
-    alarm_on_clock = 0;
     if (interval == 0 || !callback) {
         alarm_cb = nullptr;
         alarm_ms = 0;
         return;
     }
     alarm_cb = callback;
-    alarm_ms = (interval + ALARM_STEP - 1) / ALARM_STEP * ALARM_STEP;
-    if (!SDL_WasInit(SDL_INIT_TIMER))
-        return;
-    alarm_timer = SDL_AddTimer(alarm_ms, alarm_tick, reinterpret_cast<void*>(arming));
-    if (!alarm_timer) {
-        if (!told)
-            fprintf(stderr, "Error couldnt start the timer: %s\n", SDL_GetError());
-        told = 1;
-        alarm_on_clock = 1;
-        alarm_next = SDL_GetTicks() + alarm_ms;
-    }
+    alarm_ms = alarm_kept_ms(interval);
+    // Armed from a callback, the new alarm counts from when that firing was due, as if the
+    // callback had run on time: a late pass does not push the next screen's pace back.
+    alarm_due = (alarm_running ? alarm_running_due : SDL_GetTicks()) + alarm_ms;
 }
 
 void run_alarm()
 {
-    // Counted from the last firing, so a slow pass delays the next one rather than
-    // bunching several into a burst, as with the timer thread.
-    if (alarm_on_clock && static_cast<Sint32>(SDL_GetTicks() - alarm_next) >= 0) {
-        alarm_next = SDL_GetTicks() + alarm_ms;
-        mark_alarm(alarm_arming.load());
-    }
-    if (alarm_due.exchange(0) != alarm_arming.load() || !alarm_cb)
+    if (!alarm_cb)
+        return;
+    const Uint32 now = SDL_GetTicks();
+    if (!not_before(now, alarm_due))
         return;
     SDL_TimerCallback cb = alarm_cb;
-    Uint32 period = alarm_ms;
+    const Uint32 period = alarm_ms;
+    const Uint32 due = alarm_due;
+    alarm_count++;
     alarm_rearmed = 0;
-    Uint32 next = cb(period);
+    alarm_running = 1;
+    alarm_running_due = due;
+    const Uint32 next = cb(period);
+    alarm_running = 0;
     if (alarm_rearmed)
         return;  // the callback armed an alarm of its own: that one stands
-    if (next == 0)
+    if (next == 0) {
         set_alarm(0, nullptr);
-    else if ((next + ALARM_STEP - 1) / ALARM_STEP * ALARM_STEP != period)
-        set_alarm(next, cb);
+        return;
+    }
+    // The next firing is planned from this one's due time, so lateness never adds up; the
+    // periods a slow pass missed altogether are merged into this one firing.
+    alarm_ms = alarm_kept_ms(next);
+    alarm_due = due + alarm_ms;
+    const Uint32 clock = SDL_GetTicks();
+    if (not_before(clock, alarm_due))
+        alarm_due += (clock - alarm_due) / alarm_ms * alarm_ms + alarm_ms;
 }
 
 void fire_alarm()
 {
-    mark_alarm(alarm_arming.load());
+    alarm_due = SDL_GetTicks();
 }
 
 SDL_TimerCallback alarm_callback()
@@ -137,6 +107,11 @@ SDL_TimerCallback alarm_callback()
 Uint32 alarm_period()
 {
     return alarm_ms;
+}
+
+unsigned alarm_firings()
+{
+    return alarm_count;
 }
 
 // Entry and main loop -------------------------------------------------------------------
@@ -175,15 +150,128 @@ static void read_run_path(const char* path)
 static SDL_Surface* icon;
 static SDL_Event event;
 
+// Signals -------------------------------------------------------------------------------
+
+// SIGINT and SIGTERM are the game's own, installed before SDL starts: SDL 1.2 and SDL 2
+// install theirs only where a signal still has its default action, and SDL 2 is told not to
+// install any. Until the loop runs (SDL_Init may hang on a display that never answers, the
+// pictures may load slowly) a signal ends the process at once with its default action;
+// in the loop it ends the game as closing the window does, after the pass in progress. A
+// second signal while the game shuts down ends it at once.
+static volatile sig_atomic_t in_loop;
+static volatile sig_atomic_t stop_signal;
+
+static void on_stop_signal(int sig)
+{
+    if (!in_loop || stop_signal) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    stop_signal = sig;
+}
+
+static void catch_stop_signals()
+{
+#ifndef _WIN32
+    struct sigaction act;
+    memset(&act, 0, sizeof act);
+    act.sa_handler = on_stop_signal;
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGINT, &act, nullptr);
+    sigaction(SIGTERM, &act, nullptr);
+#else
+    signal(SIGINT, on_stop_signal);
+    signal(SIGTERM, on_stop_signal);
+#endif
+}
+
+// The display -------------------------------------------------------------------------------
+
+// With no display to reach, SDL 2 falls back to a driver that shows nothing (its offscreen
+// or dummy driver), and the game would run unseen for ever; the classic SDL 1.2 falls back to
+// drawing in text characters on the terminal (caca, aalib), unseen as well when the game was
+// started from a menu. Those count as no display unless SDL_VIDEODRIVER (a name or a
+// comma-separated list) asked for them, as the tests do.
+static int unseen_driver()
+{
+    static const char* const unseen[] = {"offscreen", "dummy", "caca", "aalib"};
+    char name[64] = "";
+    if (!SDL_VideoDriverName(name, sizeof name))
+        return 0;
+    for (const char* u : unseen) {
+        if (strcmp(name, u) != 0)
+            continue;
+        const char* asked = getenv("SDL_VIDEODRIVER");
+        const size_t n = strlen(u);
+        for (const char* p = asked; p && *p;) {
+            const char* end = strchr(p, ',');
+            const size_t len = end ? size_t(end - p) : strlen(p);
+            if (len == n && strncmp(p, u, n) == 0)
+                return 0;
+            p = end ? end + 1 : p + len;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+// The window icon ---------------------------------------------------------------------------
+
+// A window manager gets the icon as one property of 4 bytes a pixel, and X refuses a
+// property past its request size (a 2048 × 2048 icon is 16 MB): the game then died with an
+// X error. A larger picture is shrunk by a whole step, nearest neighbour, until both sides
+// fit; window managers scale icons themselves anyway.
+static constexpr int ICON_MAX_SIDE = 256;
+
+static SDL_Surface* fit_icon(SDL_Surface* pic)
+{
+    if (!pic || (pic->w <= ICON_MAX_SIDE && pic->h <= ICON_MAX_SIDE))
+        return pic;
+    const int step = ((pic->w > pic->h ? pic->w : pic->h) + ICON_MAX_SIDE - 1) / ICON_MAX_SIDE;
+    const SDL_PixelFormat* f = pic->format;
+    const int w = (pic->w + step - 1) / step, h = (pic->h + step - 1) / step;
+    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask,
+                                            f->Bmask, f->Amask);
+    if (out && f->palette && out->format->palette)
+        SDL_SetColors(out, f->palette->colors, 0, f->palette->ncolors);
+    const Uint8* in = static_cast<const Uint8*>(lock(pic));
+    Uint8* px = out ? static_cast<Uint8*>(lock(out)) : nullptr;
+    if (in && px) {
+        const int size = f->BytesPerPixel;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                memcpy(px + size_t(y) * out->pitch + size_t(x) * size,
+                       in + size_t(y) * step * pic->pitch + size_t(x) * step * size, size_t(size));
+    }
+    if (out)
+        unlock(out);
+    unlock(pic);
+    SDL_FreeSurface(pic);
+    if (out && (!in || !px)) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    return out;
+}
+
 int game_start(int argc, char* argv[])
 {
     set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
     set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
+    set_default("SDL_NO_SIGNAL_HANDLERS", "1");
+    in_loop = 0;
+    stop_signal = 0;
+    catch_stop_signals();
 
     if (SDL_Init(INIT_FLAGS) < 0)
         return -1;
+    if (unseen_driver()) {
+        SDL_Quit();
+        return -1;
+    }
     SDL_ShowCursor(0);
-    icon = load_picture(get_path("D:\\", "img/col1.bmp"));
+    icon = fit_icon(load_picture(get_path("D:\\", "img/col1.bmp")));
     if (icon)
         SDL_WM_SetIcon(icon, nullptr);
 
@@ -200,6 +288,10 @@ int game_start(int argc, char* argv[])
         read_run_path(argv[2]);
 
     init();
+    // A start-up slower than the title delay still has the title alarm run before the
+    // first frame, so the menu shows as soon as the loop starts.
+    run_alarm();
+    in_loop = 1;
     return 0;
 }
 
@@ -215,10 +307,13 @@ void game_pass()
     }
     SDL_Flip(front);
     run_alarm();
+    if (stop_signal)
+        active = 0;
 }
 
 void game_stop()
 {
+    set_alarm(0, nullptr);
     rls();
     SDL_FreeSurface(icon);
     icon = nullptr;
@@ -254,7 +349,7 @@ SDL_Surface* gfx[16];
 SDL_Surface* hgfx[12];
 SDL_Surface* particles[4];
 SDL_Surface* bg[8];
-SDL_Surface* collect[8];
+SDL_Surface* collect[ITEM_IMAGES];
 SDL_Surface* crest;
 SDL_Surface* logo;
 SDL_Surface* evil_gfx[44];
@@ -298,7 +393,7 @@ const char* const ev[] = {
     "",
 };
 
-static constexpr int ITEM_IMAGES = 6;
+static constexpr int ITEM_FILES = 6;  // img/col1.bmp to col6.bmp, into collect[0] to [5]
 static constexpr int EVIL_FRAMES = 10;  // files of a set; its 11th slot stays empty
 
 char* get_path(const char* dir, const char* file)
@@ -360,7 +455,7 @@ void init()
         if (!hgfx[j])
             fprintf(stderr, "Error couldnt load graphic %s\n", hero_path);
     }
-    for (int j = 0; j < ITEM_IMAGES; j++) {
+    for (int j = 0; j < ITEM_FILES; j++) {
         snprintf(item_path, sizeof item_path, "img/col%d.bmp", j + 1);
         collect[j] = load_image(item_path);
         if (!collect[j])
@@ -398,7 +493,7 @@ void rls()
     for (int s = 0; s < EVIL_SETS && ev[s][0]; s++)
         for (int k = 0; k < EVIL_FRAMES; k++)
             free_image(evil_gfx[s * EVIL_SET_FRAMES + k]);
-    for (int j = 0; j < ITEM_IMAGES; j++)
+    for (int j = 0; j < ITEM_FILES; j++)
         free_image(collect[j]);
     free_image(bg[0]);
     free_image(particles[0]);
@@ -424,7 +519,7 @@ const char* const level_str[2] = {
     "Tarnwick/",  // set 1
 };
 
-static constexpr int ITEM_KINDS = 6;  // rand() % 6, drawn again while 0
+static constexpr int KIND_DRAW = ITEM_KINDS + 1;  // rand() % 6, drawn again while 0
 
 void init_game()
 {
@@ -433,7 +528,7 @@ void init_game()
     cur_level = 0;
     reload_level();
     cur_scr = SCR_MENU;
-    set_alarm(225, check_start_in);
+    set_alarm(MENU_TICK_MS, check_start_in);
 }
 
 void game_over()
@@ -465,7 +560,7 @@ void reload_level()
             if (item.type == 0)
                 continue;
             do
-                item.type = rand() % ITEM_KINDS;
+                item.type = rand() % KIND_DRAW;
             while (item.type == 0);
         }
     }

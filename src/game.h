@@ -38,37 +38,42 @@ void game_stop();
 void render();
 
 // The alarm ------------------------------------------------------------------------
-// One alarm with SDL_SetTimer's rules: arming replaces the alarm from anywhere, also
-// inside a running callback; a callback returns its period to keep pace, 0 to stop, and
-// an alarm it armed itself stands; periods are taken up to 10 ms steps; the first firing
-// comes one period after arming. SDL's timer thread only marks the alarm due; the
-// callback itself runs on the main thread in run_alarm(), between passes of the loop.
-// When SDL cannot start a timer, one line goes to stderr and run_alarm keeps the time
-// from SDL_GetTicks instead.
+
+constexpr Uint32 ALARM_STEP_MS = 10;  // the alarm takes a period up to a multiple of this
+// The period the alarm keeps for an interval asked for: 75 gives 80, 225 gives 230.
+constexpr Uint32 alarm_kept_ms(Uint32 interval)
+{
+    return (interval + ALARM_STEP_MS - 1) / ALARM_STEP_MS * ALARM_STEP_MS;
+}
+// One alarm with SDL_SetTimer's rules: arming replaces the alarm, also inside a running
+// callback; a callback returns its period to keep pace, 0 to stop, and an alarm it armed
+// itself stands; periods are taken up to 10 ms steps; the first firing comes one period
+// after arming (armed inside a callback: after that firing's due time). The time is
+// SDL_GetTicks, read on the main thread: run_alarm(), between passes of the loop, runs the
+// callback of a due alarm, planning the next firing from this one's due time; periods a
+// slow pass missed are merged into one call. No SDL timer is used.
 
 // Arms callback every interval ms (0 or a null callback stops the alarm).
 void set_alarm(Uint32 interval, SDL_TimerCallback callback);
 // Runs the alarm's callback once if it is due; the main loop calls it between passes.
 void run_alarm();
-// Marks the alarm due, as the timer thread does when a period ends.
+// Makes the alarm due now, so the next run_alarm runs it (tests and fuzzers).
 void fire_alarm();
-// The current arming's number; every set_alarm makes a new, larger one.
-uintptr_t alarm_arming_id();
-// Marks the alarm due for one arming, as the timer thread does when that arming's period
-// ends; run_alarm drops the mark when the arming has been replaced since.
-void mark_alarm(uintptr_t arming);
 // The armed callback (null when stopped) and its period in ms.
 SDL_TimerCallback alarm_callback();
 Uint32 alarm_period();
+// How many callbacks the alarm has run since the program started.
+unsigned alarm_firings();
 
 // Assets -----------------------------------------------------------------------------
 
 constexpr int EVIL_SETS = 4;
+constexpr int ITEM_IMAGES = 8;      // slots of collect; play draws kind t with collect[t]
 extern SDL_Surface* gfx[16];        // map tiles; 14 is the exit
 extern SDL_Surface* hgfx[12];       // hero frames: 0-3 walk, 4 jump, 5-8 shot
 extern SDL_Surface* particles[4];   // 0: the bullet
 extern SDL_Surface* bg[8];          // 0: the background picture
-extern SDL_Surface* collect[8];     // item images by kind
+extern SDL_Surface* collect[ITEM_IMAGES];  // item images by kind
 extern SDL_Surface* crest;          // the intro screen's emblem
 extern SDL_Surface* logo;           // the title picture
 extern SDL_Surface* evil_gfx[44];   // enemy frames, 4 sets of 11

@@ -16,9 +16,6 @@ int cl2_pos;
 char sbuf[256];
 char lifebuf[256];
 
-static constexpr Uint32 MENU_TICK_MS = 225;
-static constexpr Uint32 PLAY_TICK_MS = 75;
-
 static constexpr Uint8 HAT_UP = 1;
 static constexpr Uint8 HAT_DOWN = 4;
 static constexpr int PAD_SELECT = 2;  // the menu's select button
@@ -150,21 +147,6 @@ static void fill_black(int x, int y, int w, int h)
 {
     SDL_Rect r = {Sint16(x), Sint16(y), Uint16(w), Uint16(h)};
     SDL_FillRect(front, &r, 0);
-}
-
-static int key_down(int key)
-{
-    return SDL_GetKeyState(nullptr)[key] != 0;
-}
-
-static int pad_hat()
-{
-    return stick ? SDL_JoystickGetHat(stick, 0) : 0;
-}
-
-static int pad_button(int button)
-{
-    return stick ? SDL_JoystickGetButton(stick, button) : 0;
 }
 
 // Start menu ---------------------------------------------------------------------------

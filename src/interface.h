@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 // Start menu -------------------------------------------------------------------------
+constexpr Uint32 MENU_TICK_MS = 225;  // the menu alarm's period as armed (the alarm keeps 230)
+
 extern int shown_logo;   // 1 once the title delay is over
 extern int menu_level;   // 0 main page, 1 level-set page
 extern int cl_pos;       // main page row: 0 play, 1 credits, 2 exit

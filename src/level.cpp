@@ -104,7 +104,6 @@ static constexpr int SCORE_TEXT = 256;        // bytes of the score line's buffe
 static constexpr int COLOUR_DRAW = 255;       // rand() % this gives one random channel
 static constexpr Uint8 FULL = 255;            // a channel at full strength
 static constexpr int HERO_IMAGES = 12;        // hgfx slots
-static constexpr int ITEM_IMAGES = 8;         // collect slots
 static constexpr int WALK_LAST = 3;           // the walking cycle runs 0 to 3
 
 static int startby;                 // y of the view's top row
@@ -348,16 +347,16 @@ static void draw_sprites(SDL_Surface* surf, _Level* l)
     }
 }
 
-// The tile under the hero's top-left cell; NO_TILE when that cell is off the map.
-static int hero_tile(const _Level* l)
+// The hero's top-left cell is formed wide; off the map it has no tile.
+int hero_on_exit(const _Level* l)
 {
     const long long h = static_cast<long long>(offset) + hero.pos;
     if (h < 0 || h >= MAP_CELLS)
-        return NO_TILE;
-    return cell_tile(l, static_cast<int>(h));
+        return 0;
+    return cell_tile(l, static_cast<int>(h)) == EXIT_TILE;
 }
 
-void render_map(SDL_Surface* surf, _Level* l)
+void draw_play(SDL_Surface* surf, _Level* l)
 {
     if (!surf)
         return;
@@ -372,8 +371,15 @@ void render_map(SDL_Surface* surf, _Level* l)
     draw_tiles(surf, l);
     draw_score_line(surf, level_name(l));
     draw_sprites(surf, l);
+}
+
+void render_map(SDL_Surface* surf, _Level* l)
+{
+    draw_play(surf, l);
+    if (!surf || !l)
+        return;
     // reload_level frees l, so nothing below may read it.
-    if (hero_tile(l) == EXIT_TILE)
+    if (hero_on_exit(l))
         reload_level();
     if (lives < 0)
         game_over();
@@ -394,26 +400,10 @@ static constexpr int JUMP_TICKS = 8;           // a jump rises for this many tic
 static_assert(KEY_JUMP == 97 && KEY_SHOT == 115 && KEY_LEFT == 276 && KEY_RIGHT == 275, "keys");
 static_assert(HAT_LEFT_BIT == 8 && HAT_RIGHT_BIT == 2, "hat bits");
 
-// Cells a step tests, relative to the top-left cell of the figure.
-static const int LEFT_CELLS[] = {
-    -24,  // the column to the left, row 0
-    -23,  // row 1
-    -22,  // row 2
-    -21,  // row 3
-    -48,  // two columns to the left, row 0
-};
-static const int RIGHT_CELLS[] = {
-    27,  // the column to the right, row 3
-    51,  // two columns to the right, row 3
-    50,  // row 2
-    49,  // row 1
-    48,  // row 0
-};
 static const int FALL_CELLS[] = {
     4,   // below the figure, its own column
     28,  // below the figure, the column to its right
 };
-static constexpr int STEP_CELLS = sizeof LEFT_CELLS / sizeof LEFT_CELLS[0];
 static constexpr int FALL_TESTS = sizeof FALL_CELLS / sizeof FALL_CELLS[0];
 static constexpr int RISE_CELL = -1;           // the hero's column, just above the figure
 
@@ -439,20 +429,20 @@ static long long hero_cell()
     return static_cast<long long>(offset) + hero.pos;
 }
 
-static int key_down(int k)
+int key_down(int k)
 {
     int count = 0;
     const Uint8* keys = SDL_GetKeyState(&count);
-    return keys && k < count && keys[k];
+    return keys && k >= 0 && k < count && keys[k];
 }
 
 // With no pad opened every pad read is 0.
-static int pad_button(int b)
+int pad_button(int b)
 {
     return stick && SDL_JoystickGetButton(stick, b);
 }
 
-static int pad_hat()
+int pad_hat()
 {
     return stick ? SDL_JoystickGetHat(stick, 0) : 0;
 }

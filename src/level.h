@@ -32,6 +32,10 @@ constexpr int EVIL_SET_FRAMES = 11;      // image slots of one enemy set
 constexpr int HERO_FRAME_JUMP = 4;       // hero image in the air
 constexpr int HERO_FRAME_SHOT = 5;       // first image of the shot
 constexpr int HERO_FRAME_LAST = 8;       // last image of the shot
+constexpr int ITEM_KINDS = 5;            // a present item's kind after a load: 1 to 5
+constexpr Uint32 PLAY_TICK_MS = 75;      // the play tick's period as the intro arms it
+constexpr int HERO_COLUMNS = 2;          // the hero (and an enemy) is 2 cells wide
+constexpr int HERO_ROWS = 4;             // and 4 tall
 static_assert(MAX_OFFSET == 7272 && MAX_OFFSET % COLUMN_CELLS == 0, "scroll limit");
 
 // One map cell as stored: 8 bytes.
@@ -44,7 +48,7 @@ struct _Cell {
 // One item as stored: 8 bytes.
 struct _Item {
     int32_t pos;   // map cell
-    int32_t type;  // 0 none; after a load, the kind 1 to 5
+    int32_t type;  // 0 none; after a load, the kind 1 to ITEM_KINDS
 };
 
 // A level file is the byte image of this record, little-endian, 64860 bytes.
@@ -125,6 +129,40 @@ const char* level_name(const _Level* l);
 
 // Draws one frame of play, runs the per-frame animation, the exit and game-over tests.
 void render_map(SDL_Surface* surf, _Level* l);
+// 1 when the hero's top-left cell holds the exit tile of l: the test that ends the level at
+// the end of a frame.
+int hero_on_exit(const _Level* l);
+// The same frame without the exit and game-over tests, so it never leaves the level
+// (the level checker's pictures draw with it).
+void draw_play(SDL_Surface* surf, _Level* l);
+
+// Input ------------------------------------------------------------------------------
+// The menus and play read the keyboard and the pad only through these.
+
+// 1 while key k is held (SDL_GetKeyState's array; a key past its end is never held).
+int key_down(int k);
+// 1 while button b of the pad is down; 0 with no pad.
+int pad_button(int b);
+// The pad's hat 0 (SDL_HAT_* bits); 0 with no pad.
+int pad_hat();
+
+// Cells a step tests, relative to the top-left cell of the figure (the hero's and an
+// enemy's alike); a step is taken only when all five are free.
+constexpr int STEP_CELLS = 5;
+constexpr int LEFT_CELLS[STEP_CELLS] = {
+    -24,  // the column to the left, row 0
+    -23,  // row 1
+    -22,  // row 2
+    -21,  // row 3
+    -48,  // two columns to the left, row 0
+};
+constexpr int RIGHT_CELLS[STEP_CELLS] = {
+    27,  // the column to the right, row 3
+    51,  // two columns to the right, row 3
+    50,  // row 2
+    49,  // row 1
+    48,  // row 0
+};
 
 // Hero control and the game tick --------------------------------------------------
 

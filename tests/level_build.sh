@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shipped level rule in a small project: walk.txt is let into the game folder,
-# walled.txt (its exit cut off) fails the build naming its source, and the real build runs
-# the checker on every level it compiles.
+# walled.txt (its exit cut off) fails the build naming its source, the same two as Tiled
+# maps (walk_map.tmj, walled_map.tmx) likewise, and the real build runs the checker on
+# every level it compiles.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -10,6 +11,8 @@ mkdir -p "$WORK/src/levels/level"
 cp "$SOURCE_DIR/assets/levels/CMakeLists.txt" "$WORK/src/levels/"
 cp "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$SOURCE_DIR/tests/fixtures/levels/walled.txt" \
    "$WORK/src/levels/level/"
+"$TOOLS_DIR/grdc" tmj "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$WORK/src/levels/level/walk_map.tmj"
+"$TOOLS_DIR/grdc" tmx "$SOURCE_DIR/tests/fixtures/levels/walled.txt" "$WORK/src/levels/level/walled_map.tmx"
 cat > "$WORK/src/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.16)
 project(level_build NONE)
@@ -28,6 +31,11 @@ if ninja -C "$WORK/build" -k 0 level_data >"$WORK/out.txt" 2>&1; then
 fi
 grep -qxF "$WORK/src/levels/level/walled.txt: the exit cannot be reached" "$WORK/out.txt" ||
     { cat "$WORK/out.txt"; fail "no 'walled.txt: the exit cannot be reached' line"; }
+grep -qxF "$WORK/src/levels/level/walled_map.tmx: the exit cannot be reached" "$WORK/out.txt" ||
+    { cat "$WORK/out.txt"; fail "no 'walled_map.tmx: the exit cannot be reached' line"; }
+[ ! -e "$WORK/build/game/level/walled_map.grd" ] || fail "the unfinishable Tiled level reached the game folder"
+cmp -s "$WORK/build/game/level/walk_map.grd" "$WORK/build/game/level/walk.grd" ||
+    fail "walk_map.grd is missing or not the compiled Tiled level"
 [ -f "$WORK/build/game/level/walk.grd" ] || fail "the finishable level is not in the game folder"
 [ ! -e "$WORK/build/game/level/walled.grd" ] || fail "the unfinishable level reached the game folder"
 cmp -s "$WORK/build/game/level/walk.grd" <("$TOOLS_DIR/grdc" build "$WORK/src/levels/level/walk.txt" /dev/stdout) ||

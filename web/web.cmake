@@ -60,9 +60,17 @@ target_link_libraries(layer_checks PRIVATE bdcore)
 target_link_options(layer_checks PRIVATE -sINITIAL_MEMORY=16MB)
 set_target_properties(layer_checks PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
 
+# The unit tests' picture table (tests/unit/picture_table.h) drawn by the browser build.
+add_executable(picture_checks tests/web/pictures_main.cpp)
+target_include_directories(picture_checks PRIVATE tests/unit)
+target_link_libraries(picture_checks PRIVATE bdcore)
+target_link_options(picture_checks PRIVATE -sINITIAL_MEMORY=16MB)
+set_target_properties(picture_checks PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+
 # The pages, copied whenever they change.
 set(web_pages)
-foreach(page web/index.html web/manifest.webmanifest web/bench.html tests/web/frames.html tests/web/layer.html)
+foreach(page web/index.html web/manifest.webmanifest web/bench.html tests/web/frames.html tests/web/layer.html
+    tests/web/pictures.html)
   get_filename_component(name ${page} NAME)
   set(to ${WEB_DIR}/${name})
   if(name STREQUAL "index.html" OR name STREQUAL "manifest.webmanifest")

@@ -2,7 +2,7 @@
 // header stands first on the web build's include path; it takes emscripten's own SDL.h and
 // then sends the calls that the browser's SDL gets wrong to the web layer (web_sdl.cpp):
 // drawing, colour keys, locks and the flip (its surfaces are canvases and a lock copies the
-// whole canvas), SDL 1.2's key state and key codes, repeating timers, and the pad's hat.
+// whole canvas), SDL 1.2's key state and key codes, and the pad's hat.
 #pragma once
 
 #include_next <SDL.h>
@@ -18,10 +18,6 @@ constexpr int WEB_SDLK_LAST = 323;  // SDL 1.2's SDLK_LAST: the size of the key 
 #define SDLK_DOWN 274
 #define SDLK_RIGHT 275
 #define SDLK_LEFT 276
-
-// A timer of the web layer; SDL 1.2's timer callback takes the period alone.
-typedef struct web_timer* web_timer_id;
-typedef Uint32 (*web_timer_fn)(Uint32 interval, void* param);
 
 // The screen: a memory surface in the browser's 32-bit RGBA format, shown by web_flip.
 SDL_Surface* web_set_video_mode(int width, int height, int bpp, Uint32 flags);
@@ -50,14 +46,11 @@ SDL_Surface* web_load_bmp_rw(SDL_RWops* src, int freesrc);
 void web_free_surface(SDL_Surface* surf);
 // SDL 1.2's key state array, indexed by SDL 1.2's key codes.
 Uint8* web_get_key_state(int* numkeys);
-// A repeating timer with SDL 1.2's rules on the browser's timer; null when none is free.
-web_timer_id web_add_timer(Uint32 interval, web_timer_fn callback, void* param);
-SDL_bool web_remove_timer(web_timer_id id);
 // Pad index: the browser reports a pad only once a button is pressed, so it is always open.
 SDL_Joystick* web_joystick_open(int index);
 // The standard mapping's d-pad (buttons 12 to 15) read as hat 0.
 Uint8 web_joystick_get_hat(SDL_Joystick* stick, int hat);
-// How often a timer of the web layer has fired since the page started, for the tests.
+// How often the game's alarm has fired since the page started, for the tests.
 extern "C" int web_timer_fires();
 
 // The page's touch controls, the focus and the pause (web_touch.cpp). The page presses and
@@ -79,8 +72,8 @@ extern "C" int web_paused();
 Uint32 web_get_ticks();
 
 #ifndef BD_WEB_LAYER
+// SDL 1.2's timer callback takes the period alone; the game's alarm uses its type.
 #define SDL_TimerCallback SDL_OldTimerCallback
-#define SDL_TimerID web_timer_id
 #define SDL_SetVideoMode web_set_video_mode
 #define SDL_Flip web_flip
 #define SDL_WM_SetCaption web_wm_set_caption
@@ -95,8 +88,6 @@ Uint32 web_get_ticks();
 #define SDL_RWFromConstMem web_rw_from_mem
 #define SDL_FreeSurface web_free_surface
 #define SDL_GetKeyState web_get_key_state
-#define SDL_AddTimer web_add_timer
-#define SDL_RemoveTimer web_remove_timer
 #define SDL_JoystickOpen web_joystick_open
 #define SDL_JoystickGetHat web_joystick_get_hat
 #define SDL_GetTicks web_get_ticks

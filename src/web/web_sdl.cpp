@@ -4,13 +4,14 @@
 // transparent, and each lock copies the whole canvas. Here the game draws into the
 // surfaces' own memory instead, with SDL 1.2's clipping and colour keys, and the screen
 // goes to the canvas once a frame; pictures are decoded here with stb_image, streams are
-// real records, timers repeat. Events, the key state behind SDL 1.2's key codes, the pad's
+// real records. Events, the key state behind SDL 1.2's key codes, the pad's
 // buttons and the surfaces themselves stay emscripten's.
 #define BD_WEB_LAYER
 #include <SDL.h>
 
+#include "game.h"
+
 #include <emscripten.h>
-#include <emscripten/eventloop.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -460,74 +461,13 @@ Uint8* web_get_key_state(int* numkeys)
     return key_state;
 }
 
-// Timers -----------------------------------------------------------------------------------
+// The alarm ------------------------------------------------------------------------------
 
-// SDL 1.2's repeating timer on the browser's setTimeout (the browser SDL's fires once):
-// the callback's result is the next period, 0 ends the timer. Each firing is planned from
-// when the last one was due, so the pace holds however late the browser runs a timeout;
-// a timer more than a period behind starts afresh from now instead of catching up.
-struct web_timer {
-    int busy;
-    web_timer_fn callback;
-    void* param;      // handed to the callback
-    Uint32 interval;  // the period in ms
-    double due;       // when the next firing is due, ms on the page's clock
-    long timeout;     // the browser's id of the pending timeout
-};
-
-static constexpr int TIMERS = 4;  // the game keeps one alarm
-static web_timer timers[TIMERS];
-static int fires;
-
-static void timer_due(void* data)
-{
-    web_timer* t = static_cast<web_timer*>(data);
-    if (!t->busy)
-        return;
-    fires++;
-    const Uint32 next = t->callback(t->interval, t->param);
-    if (!t->busy)
-        return;  // the callback removed its own timer
-    if (next == 0) {
-        t->busy = 0;
-        return;
-    }
-    const double now = emscripten_get_now();
-    t->interval = next;
-    t->due += next;
-    if (t->due < now - next)
-        t->due = now + next;
-    t->timeout = emscripten_set_timeout(timer_due, t->due > now ? t->due - now : 0, t);
-}
-
-web_timer_id web_add_timer(Uint32 interval, web_timer_fn callback, void* param)
-{
-    for (web_timer& t : timers) {
-        if (t.busy)
-            continue;
-        t.busy = 1;
-        t.callback = callback;
-        t.param = param;
-        t.interval = interval;
-        t.due = emscripten_get_now() + interval;
-        t.timeout = emscripten_set_timeout(timer_due, interval, &t);
-        return &t;
-    }
-    return nullptr;
-}
-
-SDL_bool web_remove_timer(web_timer_id id)
-{
-    if (!id || !id->busy)
-        return SDL_FALSE;
-    emscripten_clear_timeout(id->timeout);
-    id->busy = 0;
-    return SDL_TRUE;
-}
-
+// The alarm is the game's own, kept from SDL_GetTicks between passes exactly as on the
+// desktop (game.cpp); the browser's timers are not used. The page reads how often it fired.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_timer_fires()
 {
-    return fires;
+    return int(alarm_firings());
 }
 
 // The pad ----------------------------------------------------------------------------------

@@ -101,14 +101,27 @@ e2e_cleanup()
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
 
+# e2e_skip WHY: the test cannot run here; CTest shows it as skipped (SKIP_RETURN_CODE 77).
+e2e_skip()
+{
+    echo "SKIP [$E2E_TEST]: $*" >&2
+    exit 77
+}
+
+# A tool a test needs and the machine lacks skips the test, saying which.
 e2e_need()
 {
     local tool
     for tool in "$@"; do
         command -v "$tool" >/dev/null 2>&1 ||
-            e2e_fail "$tool is not installed (scripts/setup.sh installs it)"
+            e2e_skip "$tool is not installed (scripts/setup.sh installs it)"
     done
 }
+
+# The classic runs' library comes from the test classic_sdl_runtime, which skips without
+# the network; then these runs have nothing to run on.
+[ -z "${E2E_SDL_LIB:-}" ] || [ -e "$E2E_SDL_LIB" ] ||
+    e2e_skip "no classic SDL 1.2 library at $E2E_SDL_LIB (classic_sdl_runtime could not fetch it)"
 
 # Starts a fresh Xvfb on a free display and exports DISPLAY.
 e2e_start_xvfb()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/try-level.sh on a level text: the checker's report (its path and the items in
 # reach) and the map as a PNG, then the game started from the data tree with --run on that
-# very level, which a set's level would not look like.
+# very level, which a set's level would not look like. With TRY_LEVEL_TILED=1
+# (test_try_level_tiled.sh) the level is the same one as a Tiled map.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/play_levels.sh"
 
@@ -15,6 +16,11 @@ e2e_start_xvfb
 # try-level.sh ends by exec'ing the game, so its process is the game's; E2E_GAME_ENV (the
 # classic SDL runs) reaches the tools it runs before as well.
 level="$SOURCE_DIR/tests/fixtures/levels/walk.txt"
+if [ "${TRY_LEVEL_TILED:-}" = 1 ]; then
+    "$TOOLS_DIR/grdc" tmx "$level" "$E2E_DIR/walk.tmx" --kit "$(dirname "$GAME_DIR")/tiled" ||
+        e2e_fail "grdc cannot write walk.txt as a Tiled map"
+    level="$E2E_DIR/walk.tmx"
+fi
 TRY_LEVEL_BUILT=1 BD_BUILD="$(dirname "$GAME_DIR")" TRY_LEVEL_DIR="$E2E_DIR/try" \
     E2E_GAME_ENV="$E2E_GAME_ENV" SDL_AUDIODRIVER=dummy bash -c '
     # shellcheck disable=SC2086

@@ -12,7 +12,12 @@
 
 namespace {
 
-const std::string ARTC = std::string(BD_TOOLS_DIR) + "/artc";
+std::string W(const std::string& path)
+{
+    return test_util::shell_word(path);
+}
+
+const std::string ARTC = test_util::shell_word(std::string(BD_TOOLS_DIR) + "/artc");
 
 std::string work_dir(const char* name)
 {
@@ -50,7 +55,7 @@ TEST(Artc, BuildWritesA24BitBmpThatSdlReadsPixelForPixel)
     write_file(dir + "/a.art",
                "# a tiny picture\n\npalette p\ncolour g 00FF00\ncolour b 0000fe\nsize 3 2\n"
                "pixels\nr.g\nbgr\n\n# done\n");
-    ASSERT_EQ(run_artc("build " + dir + "/a.art " + dir + "/a.bmp"), 0);
+    ASSERT_EQ(run_artc("build " + W(dir + "/a.art") + " " + W(dir + "/a.bmp")), 0);
     std::string bytes = read_file(dir + "/a.bmp");
     ASSERT_EQ(bytes.size(), 54u + 2 * 12);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
@@ -74,7 +79,7 @@ TEST(Artc, LaterPalettesAndInlineColoursOverrideEarlierOnes)
     write_file(dir + "/palettes/q.pal", "r 112233\nx 445566\n");
     write_file(dir + "/a.art", "palette p\ncolour x 010101\npalette q\ncolour r 778899\n"
                                "size 3 1\npixels\nrx.\n");
-    ASSERT_EQ(run_artc("build " + dir + "/a.art " + dir + "/a.bmp"), 0);
+    ASSERT_EQ(run_artc("build " + W(dir + "/a.art") + " " + W(dir + "/a.bmp")), 0);
     SDL_Surface* s = SDL_LoadBMP((dir + "/a.bmp").c_str());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(pixel_rgb(s, 0, 0), 0x778899u);
@@ -90,7 +95,7 @@ TEST(Artc, PalettesAreFoundInAFolderAboveTheSource)
     mkdir((dir + "/img/hero").c_str(), 0755);
     write_file(dir + "/palettes/p.pal", PALETTE);
     write_file(dir + "/img/hero/a.art", "palette p\r\nsize 2 1\r\npixels\r\nr.\r\n");
-    EXPECT_EQ(run_artc("check " + dir + "/img/hero/a.art"), 0);
+    EXPECT_EQ(run_artc("check " + W(dir + "/img/hero/a.art")), 0);
 }
 
 TEST(Artc, PalettesAreFoundFromAnyWorkingDirectory)
@@ -120,7 +125,7 @@ TEST(Artc, PalettesAreFoundFromAnyWorkingDirectory)
         {"/elsewhere", "hero/a.art"},
     };
     for (const Case& c : cases) {
-        std::string cd = "cd '" + dir + c.from + "' && ";
+        std::string cd = "cd " + W(dir + c.from) + " && ";
         std::string err;
         EXPECT_EQ(test_util::run_tool(cd + ARTC + " build " + c.src + " out.bmp", nullptr, &err), 0)
             << c.from << " " << c.src << ": " << err;
@@ -141,7 +146,7 @@ TEST(Artc, PalettesAreFoundFromAnyWorkingDirectory)
     };
     for (const Named& c : bad) {
         std::string err;
-        std::string cd = "cd '" + dir + c.from + "' && ";
+        std::string cd = "cd " + W(dir + c.from) + " && ";
         EXPECT_EQ(test_util::run_tool(cd + ARTC + " check " + c.src, nullptr, &err), 1) << c.from;
         EXPECT_EQ(err, std::string(c.palette) + ":1:7: expected six hex digits RRGGBB\n") << c.from;
     }
@@ -186,7 +191,7 @@ TEST(Artc, BadSourcesAreReportedWithFileLineAndColumn)
     for (const BadSource& c : BAD_SOURCES) {
         write_file(dir + "/a.art", c.text);
         std::string err;
-        EXPECT_EQ(run_artc("build " + dir + "/a.art " + dir + "/a.bmp", &err), 1) << c.name;
+        EXPECT_EQ(run_artc("build " + W(dir + "/a.art") + " " + W(dir + "/a.bmp"), &err), 1) << c.name;
         std::string want = dir + "/a.art:" + c.message;
         EXPECT_EQ(err.compare(0, want.size(), want), 0) << c.name << ": " << err;
     }
@@ -198,7 +203,7 @@ TEST(Artc, BadPaletteFilesAreReportedWithTheirOwnLine)
     write_file(dir + "/palettes/p.pal", ". FFFFFF\n\n# fine so far\nrr FF0000\n");
     write_file(dir + "/a.art", "palette p\nsize 1 1\npixels\n.\n");
     std::string err;
-    EXPECT_EQ(run_artc("check " + dir + "/a.art", &err), 1);
+    EXPECT_EQ(run_artc("check " + W(dir + "/a.art"), &err), 1);
     EXPECT_EQ(err, dir + "/palettes/p.pal:4:2: expected one space after the palette character\n");
 }
 
@@ -208,11 +213,11 @@ TEST(Artc, TextModeRoundTripsToTheSameBmp)
     write_file(dir + "/palettes/p.pal", PALETTE);
     write_file(dir + "/a.art", "palette p\ncolour # 102030\ncolour @ 405060\nsize 5 3\npixels\n"
                                "r.#@r\n@@..#\n#r.r@\n");
-    ASSERT_EQ(run_artc("build " + dir + "/a.art " + dir + "/a.bmp"), 0);
+    ASSERT_EQ(run_artc("build " + W(dir + "/a.art") + " " + W(dir + "/a.bmp")), 0);
     std::string text;
-    ASSERT_EQ(run_artc("text " + dir + "/a.bmp", nullptr, &text), 0);
+    ASSERT_EQ(run_artc("text " + W(dir + "/a.bmp"), nullptr, &text), 0);
     write_file(dir + "/b.art", text);
-    ASSERT_EQ(run_artc("build " + dir + "/b.art " + dir + "/b.bmp"), 0);
+    ASSERT_EQ(run_artc("build " + W(dir + "/b.art") + " " + W(dir + "/b.bmp")), 0);
     EXPECT_EQ(read_file(dir + "/a.bmp"), read_file(dir + "/b.bmp"));
     // White keeps its conventional character, so sprites read back as sprites.
     EXPECT_NE(text.find("colour . FFFFFF\n"), std::string::npos) << text;
@@ -221,7 +226,7 @@ TEST(Artc, TextModeRoundTripsToTheSameBmp)
 TEST(Artc, TextModeRefusesPicturesWithTooManyColours)
 {
     std::string err;
-    EXPECT_EQ(run_artc(std::string("text ") + BD_GAME_DIR + "/img/bg.bmp", &err), 1);
+    EXPECT_EQ(run_artc("text " + W(std::string(BD_GAME_DIR) + "/img/bg.bmp"), &err), 1);
     EXPECT_NE(err.find("too many to write as text"), std::string::npos) << err;
 }
 
@@ -230,7 +235,7 @@ TEST(Artc, UsageAndUnknownPainterFail)
     std::string err;
     EXPECT_EQ(run_artc("", &err), 2);
     EXPECT_NE(err.find("usage: artc build"), std::string::npos);
-    EXPECT_EQ(run_artc("paint moon " + std::string(BD_TMP) + "/moon.bmp", &err), 1);
+    EXPECT_EQ(run_artc("paint moon " + W(std::string(BD_TMP) + "/moon.bmp"), &err), 1);
     EXPECT_NE(err.find("no painter named moon"), std::string::npos);
 }
 

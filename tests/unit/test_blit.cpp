@@ -8,6 +8,7 @@
 
 #include "SDL_mxf.h"
 #include "game.h"
+#include "picture_table.h"
 
 namespace {
 
@@ -377,6 +378,23 @@ const colide_case colide_cases[] = {
     {"B off the screen", {5, 5, 10, 10}, {-20, -20, 24, 24}, 0},
     {"B far to the right, wide", {600, 10, 30, 5}, {620, 0, 60000, 60000}, 1},
 };
+
+// Every picture layout the loader accepts draws the same facing right (SDL's keyed blit) and
+// facing left (the mirrored blit), opaque, with all its white left out, on each screen depth.
+TEST_F(Blit, EveryPictureLayoutDrawsTheSameBothWays)
+{
+    const format_case screens[] = {RGB565, BGR24, XRGB32, ARGB32};
+    std::vector<std::string> faults;
+    for (const format_case& f : screens) {
+        SDL_Surface* screen = make(f, 16, 16);
+        ASSERT_NE(screen, nullptr);
+        for (const picture_table::bmp_case& c : picture_table::cases())
+            picture_table::check(c, screen, f.name, faults);
+        SDL_FreeSurface(screen);
+    }
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+}
 
 TEST(Colide, Table)
 {

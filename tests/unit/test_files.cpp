@@ -18,6 +18,7 @@
 #include "files.h"
 #include "game.h"
 #include "level.h"
+#include "picture_table.h"
 #include "test_util.h"
 
 namespace {
@@ -40,12 +41,18 @@ struct Files : ::testing::Test {
         ASSERT_EQ(symlink("/dev/null", path("device").c_str()), 0);
         sock = socket(AF_UNIX, SOCK_STREAM, 0);
         ASSERT_GE(sock, 0);
+        // A socket's path holds at most 107 bytes, fewer than a build folder may take
+        // (Debian's .../brambledash-1.0.0/obj-x86_64-linux-gnu/...): bound by its bare name
+        // from inside the folder.
         sockaddr_un addr = {};
         addr.sun_family = AF_UNIX;
-        const std::string where = path("socket");
-        ASSERT_LT(where.size(), sizeof addr.sun_path);
-        memcpy(addr.sun_path, where.c_str(), where.size());
-        ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        memcpy(addr.sun_path, "socket", sizeof "socket");
+        char here[PATH_MAX];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        const int bound = bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ASSERT_EQ(chdir(here), 0);
+        ASSERT_EQ(bound, 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }
 
@@ -146,6 +153,7 @@ TEST(BmpHeader, Table)
     const char* tall = "a height of 0 or more than 4096 pixels";
     const char* depth = "a depth other than 1, 4, 8, 16, 24 or 32 bits";
     const char* packing = "a compression SDL does not read";
+    const char* rle = "a run-length picture of more than 1048576 pixels";
     struct Case {
         const char* name;
         Bmp bmp;
@@ -170,6 +178,9 @@ TEST(BmpHeader, Table)
         {"4096 x 4096", with([](Bmp& b) { b.width = b.height = 4096; }), nullptr},
         {"8-bit run-length, short", with([](Bmp& b) { b.bits = 8; b.compression = 1; b.extra = 2 - 32; }), nullptr},
         {"4-bit run-length", with([](Bmp& b) { b.bits = 4; b.compression = 2; }), nullptr},
+        {"run-length at its budget, 1024 x 1024", with([](Bmp& b) { b.bits = 8; b.compression = 1; b.width = b.height = 1024; b.extra = 2 - b.row_bytes() * 1024; }), nullptr},
+        {"run-length past its budget, 1025 x 1024", with([](Bmp& b) { b.bits = 8; b.compression = 1; b.width = 1025; b.height = 1024; b.extra = 2 - b.row_bytes() * 1024; }), rle},
+        {"4-bit run-length of 4096 x 4096 in a few bytes", with([](Bmp& b) { b.bits = 4; b.compression = 2; b.width = b.height = 4096; b.extra = 2 - b.row_bytes() * 4096; }), rle},
         {"one byte short", with([](Bmp& b) { b.extra = -1; }), past},
         {"a row padded short", with([](Bmp& b) { b.bits = 1; b.width = 33; b.extra = -1; }), past},
         {"run-length without its end mark", with([](Bmp& b) { b.bits = 8; b.compression = 1; b.extra = 1 - 32; }), past},
@@ -292,6 +303,30 @@ TEST(BmpHeader, SpareBitsOfAPixelAreClearedWhenLoaded)
     EXPECT_EQ(getpixel(screen, 1, 0, 24, screen->pitch, &c), 0u) << "white left out";
     SDL_FreeSurface(screen);
     SDL_FreeSurface(pic);
+    SDL_Quit();
+}
+
+// The game never blends: a picture that comes with alpha is loaded without it, and a palette's
+// second white is keyed as the first (drawing them is checked in test_blit.cpp).
+TEST(BmpHeader, AlphaIsDroppedAndWhiteIsOneIndexWhenLoaded)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    for (const picture_table::bmp_case& c : picture_table::cases()) {
+        SDL_Surface* pic = load_picture_mem(c.bytes.data(), c.bytes.size());
+        ASSERT_NE(pic, nullptr) << c.name << ": " << SDL_GetError();
+        EXPECT_EQ(pic->format->Amask, 0u) << c.name;
+        EXPECT_FALSE(pic->flags & SDL_SRCALPHA) << c.name;
+        Uint32 key;
+        ASSERT_TRUE(white_key(pic, &key)) << c.name;
+        for (int y = 0; y < pic->h; y++) {
+            for (int x = 0; x < pic->w; x++) {
+                if (picture_table::is_white(picture_table::pixels()[y][x])) {
+                    EXPECT_EQ(picture_table::read_pixel(pic, x, y), key) << c.name << " at " << x << "," << y;
+                }
+            }
+        }
+        SDL_FreeSurface(pic);
+    }
     SDL_Quit();
 }
 

@@ -28,11 +28,16 @@ std::string tmp(const std::string& name)
 
 using test_util::read_file;
 using test_util::write_file;
+// A path as one word of the grdc command line.
+std::string Q(const std::string& path)
+{
+    return test_util::shell_word(path);
+}
 
 // Runs grdc with args; its error stream goes to err. Gives the exit status.
 int grdc(const std::string& args, std::string* err = nullptr)
 {
-    return test_util::run_tool(std::string("\"") + BD_TOOLS_DIR + "/grdc\" " + args, nullptr, err);
+    return test_util::run_tool(Q(std::string(BD_TOOLS_DIR) + "/grdc") + " " + args, nullptr, err);
 }
 
 int32_t le32(const std::string& b, size_t at)
@@ -90,7 +95,7 @@ TEST(Grdc, BuildWritesTheLittleEndianRecord)
     std::string text = make_text(rows, "cell 7999 -2 7\nreserved 5 1 2 255\n", "name Test \\x41\\\\ end");
     write_file(tmp("small.txt"), text);
     std::string err;
-    ASSERT_EQ(grdc("build " + tmp("small.txt") + " " + tmp("small.grd"), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + Q(tmp("small.txt")) + " " + Q(tmp("small.grd")), &err), 0) << err;
     std::string b = read_file(tmp("small.grd"));
     ASSERT_EQ(b.size(), static_cast<size_t>(LEVEL_BYTES));
 
@@ -118,10 +123,10 @@ TEST(Grdc, BuildWritesTheLittleEndianRecord)
     EXPECT_EQ(le32(b, ITEMS_AT + 16), 0);
 
     // Back to text and again to bytes: the same file, and a text that is stable.
-    ASSERT_EQ(grdc("text " + tmp("small.grd") + " " + tmp("small2.txt"), &err), 0) << err;
-    ASSERT_EQ(grdc("build " + tmp("small2.txt") + " " + tmp("small2.grd"), &err), 0) << err;
+    ASSERT_EQ(grdc("text " + Q(tmp("small.grd")) + " " + Q(tmp("small2.txt")), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + Q(tmp("small2.txt")) + " " + Q(tmp("small2.grd")), &err), 0) << err;
     EXPECT_EQ(read_file(tmp("small2.grd")), b);
-    ASSERT_EQ(grdc("text " + tmp("small2.grd") + " " + tmp("small3.txt"), &err), 0) << err;
+    ASSERT_EQ(grdc("text " + Q(tmp("small2.grd")) + " " + Q(tmp("small3.txt")), &err), 0) << err;
     EXPECT_EQ(read_file(tmp("small3.txt")), read_file(tmp("small2.txt")));
     EXPECT_EQ(read_file(tmp("small2.txt")).find("enemy-slot"), std::string::npos);  // markers again
 }
@@ -162,8 +167,8 @@ TEST(Grdc, AnyRecordRoundTripsExactly)
     std::string b = odd_record();
     write_file(tmp("odd.grd"), b);
     std::string err;
-    ASSERT_EQ(grdc("text " + tmp("odd.grd") + " " + tmp("odd.txt"), &err), 0) << err;
-    ASSERT_EQ(grdc("build " + tmp("odd.txt") + " " + tmp("odd2.grd"), &err), 0) << err;
+    ASSERT_EQ(grdc("text " + Q(tmp("odd.grd")) + " " + Q(tmp("odd.txt")), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + Q(tmp("odd.txt")) + " " + Q(tmp("odd2.grd")), &err), 0) << err;
     std::string back = read_file(tmp("odd2.grd"));
     ASSERT_EQ(back.size(), b.size());
     for (size_t i = 0; i < b.size(); i++)
@@ -177,7 +182,7 @@ TEST(Grdc, TileFifteenBuildsWithAWarning)
     put(&rows, 12, 6, 'Y');  // cell 156
     write_file(tmp("t15.txt"), make_text(rows, "tile Z 15 1\nitem Y 15\n"));
     std::string err;
-    ASSERT_EQ(grdc("build " + tmp("t15.txt") + " " + tmp("t15.grd"), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + Q(tmp("t15.txt")) + " " + Q(tmp("t15.grd")), &err), 0) << err;
     EXPECT_EQ(err, tmp("t15.txt") + ":33:8: warning: tile 15 has no picture: the background shows through it\n" +
                        tmp("t15.txt") + ":34:8: warning: tile 15 has no picture: the background shows through it\n");
     std::string b = read_file(tmp("t15.grd"));
@@ -196,18 +201,18 @@ TEST(Grdc, TilesOutsideTheSlotsDecompileToCellLines)
     put(&rows, 18, 3, '*');
     write_file(tmp("oddtile.txt"), make_text(rows));
     std::string err;
-    ASSERT_EQ(grdc("build " + tmp("oddtile.txt") + " " + tmp("oddtile.grd"), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + Q(tmp("oddtile.txt")) + " " + Q(tmp("oddtile.grd")), &err), 0) << err;
     std::string b = read_file(tmp("oddtile.grd"));
     put_le32(&b, MAP_AT + 8 * (1 * ROWS + 16), 40);  // the hero's cell
     put_le32(&b, MAP_AT + 8 * (3 * ROWS + 18), -3);  // the item's cell
     put_le32(&b, MAP_AT + 8 * (5 * ROWS + 2), 16);
     write_file(tmp("oddtile.grd"), b);
-    ASSERT_EQ(grdc("text " + tmp("oddtile.grd") + " " + tmp("oddtile2.txt"), &err), 0) << err;
+    ASSERT_EQ(grdc("text " + Q(tmp("oddtile.grd")) + " " + Q(tmp("oddtile2.txt")), &err), 0) << err;
     std::string text = read_file(tmp("oddtile2.txt"));
     EXPECT_NE(text.find("\nstart 40\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nitem-slot 0 90 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ncell 122 16 0\n"), std::string::npos) << text;
-    ASSERT_EQ(grdc("build " + tmp("oddtile2.txt") + " " + tmp("oddtile2.grd"), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + Q(tmp("oddtile2.txt")) + " " + Q(tmp("oddtile2.grd")), &err), 0) << err;
     EXPECT_EQ(err, "");
     EXPECT_EQ(read_file(tmp("oddtile2.grd")), b);
 }
@@ -219,8 +224,8 @@ TEST(Grdc, ShortFileReadsAsTheGameReadsIt)
     put_le32(&b, HERO_START_AT, 2 * ROWS + 3);
     write_file(tmp("short.grd"), b);
     std::string err;
-    ASSERT_EQ(grdc("text " + tmp("short.grd") + " " + tmp("short.txt"), &err), 0) << err;
-    ASSERT_EQ(grdc("build " + tmp("short.txt") + " " + tmp("short2.grd"), &err), 0) << err;
+    ASSERT_EQ(grdc("text " + Q(tmp("short.grd")) + " " + Q(tmp("short.txt")), &err), 0) << err;
+    ASSERT_EQ(grdc("build " + Q(tmp("short.txt")) + " " + Q(tmp("short2.grd")), &err), 0) << err;
     b.resize(LEVEL_BYTES, '\0');
     EXPECT_EQ(read_file(tmp("short2.grd")), b);
 }
@@ -231,9 +236,9 @@ TEST(Grdc, HeroOutsideTheFirstViewDecompilesButDoesNotBuild)
     put_le32(&b, HERO_START_AT, 5000);
     write_file(tmp("far.grd"), b);
     std::string err;
-    ASSERT_EQ(grdc("text " + tmp("far.grd") + " " + tmp("far.txt"), &err), 0) << err;
+    ASSERT_EQ(grdc("text " + Q(tmp("far.grd")) + " " + Q(tmp("far.txt")), &err), 0) << err;
     EXPECT_NE(read_file(tmp("far.txt")).find("start 5000"), std::string::npos);
-    EXPECT_EQ(grdc("build " + tmp("far.txt") + " " + tmp("far2.grd"), &err), 1);
+    EXPECT_EQ(grdc("build " + Q(tmp("far.txt")) + " " + Q(tmp("far2.grd")), &err), 1);
     EXPECT_NE(err.find("hero start outside the first view (0..719)"), std::string::npos) << err;
 }
 
@@ -246,11 +251,11 @@ TEST(Grdc, ShippedLevelsRoundTripAsReadableText)
             std::string b = read_file(grd);
             ASSERT_EQ(b.size(), static_cast<size_t>(LEVEL_BYTES)) << grd;
             std::string err;
-            ASSERT_EQ(grdc("text \"" + grd + "\" " + tmp("ship.txt"), &err), 0) << err;
+            ASSERT_EQ(grdc("text " + Q(grd) + " " + Q(tmp("ship.txt")), &err), 0) << err;
             std::string text = read_file(tmp("ship.txt"));
             for (const char* fallback : {"\ncell ", "\nstart ", "-slot ", "\nreserved "})
                 EXPECT_EQ(text.find(fallback), std::string::npos) << grd << " needs " << fallback;
-            ASSERT_EQ(grdc("build " + tmp("ship.txt") + " " + tmp("ship.grd"), &err), 0) << err;
+            ASSERT_EQ(grdc("build " + Q(tmp("ship.txt")) + " " + Q(tmp("ship.grd")), &err), 0) << err;
             EXPECT_EQ(read_file(tmp("ship.grd")), b) << grd;
         }
 }
@@ -261,7 +266,7 @@ TEST(Grdc, CommandLineMistakes)
     EXPECT_EQ(grdc("", &err), 2);
     EXPECT_NE(err.find("usage"), std::string::npos);
     EXPECT_EQ(grdc("compile a b", &err), 2);
-    EXPECT_EQ(grdc("build " + tmp("missing.txt") + " " + tmp("missing.grd"), &err), 1);
+    EXPECT_EQ(grdc("build " + Q(tmp("missing.txt")) + " " + Q(tmp("missing.grd")), &err), 1);
     EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
 }
 
@@ -345,7 +350,7 @@ TEST(Grdc, BadInputNamesItsLineAndColumn)
         remove(out.c_str());
         write_file(in, c.text);
         std::string err;
-        EXPECT_EQ(grdc("build " + in + " " + out, &err), 1) << c.what;
+        EXPECT_EQ(grdc("build " + Q(in) + " " + Q(out), &err), 1) << c.what;
         EXPECT_NE(err.find(in + ":" + c.where + ": "), std::string::npos) << c.what << ": " << err;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
         EXPECT_TRUE(read_file(out).empty()) << c.what << ": no output on an error";

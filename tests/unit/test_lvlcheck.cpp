@@ -1,5 +1,6 @@
-// test_lvlcheck.cpp: the level checker on tiny levels: the path it finds, and the levels
-// it must refuse (a wall before the exit, a bottomless pit, a view that scrolls too far).
+// test_lvlcheck.cpp: the level checker on tiny levels: the path it finds, the levels it
+// must refuse (a wall before the exit, a bottomless pit, a level the game ends before the
+// player moves) and the ones it must pass (no walls: the map's edges block).
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
@@ -63,9 +64,18 @@ void save(const _Level* l, const std::string& path)
 }
 
 // Runs the checker; its exit status, with everything it printed in out.
+// A path as one word of a command line.
+std::string Q(const std::string& path)
+{
+    return test_util::shell_word(path);
+}
+
+const std::string LVLCHECK = Q(std::string(BD_TOOLS_DIR) + "/lvlcheck");
+const std::string DATA_TREE = Q(BD_GAME_DIR);
+
 int run_checker(const std::string& args, std::string* out)
 {
-    return test_util::run_tool_merged(std::string(BD_TOOLS_DIR) + "/lvlcheck " + args, out);
+    return test_util::run_tool_merged(LVLCHECK + " " + args, out);
 }
 
 using test_util::read_file;
@@ -92,7 +102,7 @@ TEST(Lvlcheck, FlatWalkIsTheShortestPath)
     save(&scratch, file);
     std::string out;
     std::string moves = tmp_path("flat.moves");
-    ASSERT_EQ(run_checker("--moves " + moves + " " + file, &out), 0) << out;
+    ASSERT_EQ(run_checker("--moves " + Q(moves) + " " + Q(file), &out), 0) << out;
     EXPECT_NE(out.find("reached in 7 ticks"), std::string::npos) << out;
     EXPECT_EQ(read_file(moves), "R\nR\nR\nR\nR\nR\nR\n");
 }
@@ -108,7 +118,7 @@ TEST(Lvlcheck, StepNeedsAJumpAndTheHoldScriptKeepsIt)
     std::string out;
     std::string moves = tmp_path("step.moves");
     std::string hold = tmp_path("step.hold");
-    ASSERT_EQ(run_checker("--moves " + moves + " --hold " + hold + " " + file, &out), 0) << out;
+    ASSERT_EQ(run_checker("--moves " + Q(moves) + " --hold " + Q(hold) + " " + Q(file), &out), 0) << out;
     // 27 columns to go, one a tick; the jump costs no time, since the hero steps while it
     // rises, and it lands long before the exit (a jump always lasts eight ticks).
     EXPECT_NE(out.find("reached in 27 ticks"), std::string::npos) << out;
@@ -129,7 +139,7 @@ TEST(Lvlcheck, EachLevelOfARunStartsAtTheLeftEdge)
     std::string flat = tmp_path("flat2.grd");
     save(&scratch, flat);
     std::string out;
-    ASSERT_EQ(run_checker(wide + " " + flat, &out), 0) << out;
+    ASSERT_EQ(run_checker(Q(wide) + " " + Q(flat), &out), 0) << out;
     size_t second = out.find(flat);
     ASSERT_NE(second, std::string::npos);
     EXPECT_NE(out.find("reached in 47 ticks"), std::string::npos) << out;
@@ -143,17 +153,11 @@ TEST(Lvlcheck, BrokenLevelsFail)
         int columns;          // floor and walls
         int gap_column;       // a column without floor, or -1
         int wall_column;      // a full-height wall, or -1
-        int open_right;       // 1: no right wall, the floor runs to the map's end
         const char* message;  // what the checker must say
-        const char* or_else;  // or this, when the game's own limit catches it first
     };
     const Case cases[] = {
-        {"wall", 20, -1, 6, 0, "the exit cannot be reached", nullptr},  // a wall before the exit
-        {"pit", 20, 6, -1, 0, "bottomless pit", nullptr},                // no floor in one column
-        // No right wall: the view stops at the map's end and the hero walks on to the
-        // last columns, whose steps test cells past the map.
-        {"open", MAP_CELLS / COLUMN_CELLS, -1, -1, 1, "the view scrolls past the map's end",
-         "a step tests cells outside the map"},
+        {"wall", 20, -1, 6, "the exit cannot be reached"},  // a wall before the exit
+        {"pit", 20, 6, -1, "bottomless pit"},                // no floor in one column
     };
     for (const Case& c : cases) {
         walled_level(&scratch, c.columns, 12);
@@ -166,22 +170,76 @@ TEST(Lvlcheck, BrokenLevelsFail)
         if (c.wall_column >= 0)
             for (int r = 0; r < COLUMN_CELLS; r++)
                 put(&scratch, c.wall_column, r, BRICK, 1);
-        if (c.open_right) {
-            for (int r = 0; r < FLOOR_ROW; r++) {
-                put(&scratch, c.columns - 2, r, SKY, 0);
-                put(&scratch, c.columns - 1, r, SKY, 0);
-            }
-            put(&scratch, 12, STAND_ROW, SKY, 0);
-            put(&scratch, c.columns - 10, STAND_ROW - 6, EXIT_TILE, 0);
-        }
         std::string file = tmp_path(c.name) + ".grd";
         save(&scratch, file);
         std::string out;
-        EXPECT_EQ(run_checker(file, &out), 1) << c.name << "\n" << out;
-        bool said = out.find(c.message) != std::string::npos ||
-                    (c.or_else && out.find(c.or_else) != std::string::npos);
-        EXPECT_TRUE(said) << c.name << "\n" << out;
+        EXPECT_EQ(run_checker(Q(file), &out), 1) << c.name << "\n" << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.name << "\n" << out;
         EXPECT_NE(out.find("FAILED"), std::string::npos) << c.name;
+    }
+}
+
+TEST(Lvlcheck, MapEdgesAreWalls)
+{
+    // No wall at either end, the floor over every column: the game blocks every cell off
+    // the map, so the hero stops at both edges, and at the right one the view stops at its
+    // limit and the hero walks on across it, to column 331 (a step into 332 tests cells
+    // past the map's last one).
+    walled_level(&scratch, MAP_CELLS / COLUMN_CELLS, 331);
+    for (int r = 0; r < FLOOR_ROW; r++)
+        for (int c : {0, 1, MAP_CELLS / COLUMN_CELLS - 2, MAP_CELLS / COLUMN_CELLS - 1})
+            put(&scratch, c, r, SKY, 0);
+    put(&scratch, 331, STAND_ROW, EXIT_TILE, 0);
+    scratch.hero_start = cell(0, STAND_ROW);
+    std::string file = tmp_path("open.grd");
+    save(&scratch, file);
+    std::string out;
+    EXPECT_EQ(run_checker(Q(file), &out), 0) << out;
+    EXPECT_NE(out.find("furthest column 331,"), std::string::npos) << out;
+    EXPECT_NE(out.find("reached in 331 ticks"), std::string::npos) << out;
+}
+
+TEST(Lvlcheck, LevelTheGameEndsBeforeThePlayerMovesFails)
+{
+    // The game ends a level in any frame whose hero has its top-left cell on an exit, the
+    // first one too, and before any tick on a set's first level: a hero that starts on an
+    // exit, or falls past one coming to rest, never gets a move.
+    struct Case {
+        const char* name;
+        int start_row;  // the hero's start in column 3
+        int exit_row;   // an exit in column 3
+        int ticks;      // idle ticks until the hero's top-left cell meets it
+    };
+    const Case cases[] = {
+        {"on_exit", STAND_ROW, STAND_ROW, 0},
+        {"falls_past", 4, 9, 5},
+    };
+    walled_level(&scratch, 20, 10);
+    std::string flat = tmp_path("flat_after.grd");
+    save(&scratch, flat);
+    for (const Case& c : cases) {
+        walled_level(&scratch, 20, 10);
+        scratch.hero_start = cell(3, c.start_row);
+        put(&scratch, 3, c.exit_row, EXIT_TILE, 0);
+        std::string file = tmp_path(c.name) + ".grd";
+        save(&scratch, file);
+        std::string out;
+        std::string said = "the level ends before the player moves: the hero's top-left cell meets the "
+                           "exit at column 3, row " + std::to_string(c.exit_row) + " after " +
+                           std::to_string(c.ticks) + " idle ticks";
+        EXPECT_EQ(run_checker(Q(file), &out), 1) << c.name << "\n" << out;
+        EXPECT_NE(out.find(said), std::string::npos) << c.name << "\n" << out;
+        EXPECT_EQ(out.find("exit: reached"), std::string::npos) << c.name << "\n" << out;
+        // The first view of such a level is drawn without the game's level change, which
+        // would free the level under the picture and load another: the checker goes on
+        // with the next level as if nothing had happened.
+        ASSERT_EQ(run_checker("--shots " + DATA_TREE + " " + Q(BD_TMP) + " " + Q(file) + " " + Q(flat), &out), 1)
+            << c.name << "\n" << out;
+        EXPECT_NE(out.find(said), std::string::npos) << c.name << "\n" << out;
+        size_t second = out.find(flat);
+        ASSERT_NE(second, std::string::npos) << out;
+        EXPECT_NE(out.find("reached in 7 ticks", second), std::string::npos) << out;
+        EXPECT_NE(out.find("first view: "), std::string::npos) << out;
     }
 }
 
@@ -201,7 +259,7 @@ TEST(Lvlcheck, PitTooDeepToLeaveIsATrap)
     std::string file = tmp_path("trap.grd");
     save(&scratch, file);
     std::string out;
-    EXPECT_EQ(run_checker(file, &out), 1) << out;
+    EXPECT_EQ(run_checker(Q(file), &out), 1) << out;
     EXPECT_NE(out.find("exit: reached"), std::string::npos) << out;
     EXPECT_NE(out.find("(a trap)"), std::string::npos) << out;
 }
@@ -219,7 +277,7 @@ TEST(Lvlcheck, EnemyWithoutWallsIsFound)
     std::string file = tmp_path("enemy.grd");
     save(&scratch, file);
     std::string out;
-    EXPECT_EQ(run_checker(file, &out), 1) << out;
+    EXPECT_EQ(run_checker(Q(file), &out), 1) << out;
     EXPECT_NE(out.find("enemy 0 (from cell"), std::string::npos) << out;
 }
 
@@ -233,7 +291,7 @@ TEST(Lvlcheck, CopyWithoutEnemiesKeepsEverythingElse)
     std::string copy = tmp_path("strip_copy.grd");
     save(&scratch, file);
     std::string out;
-    ASSERT_EQ(run_checker("--no-enemies " + copy + " " + file, &out), 0) << out;
+    ASSERT_EQ(run_checker("--no-enemies " + Q(copy) + " " + Q(file), &out), 0) << out;
     static _Level back;
     const std::string bytes = read_file(copy);
     ASSERT_EQ(bytes.size(), sizeof back);
@@ -250,7 +308,7 @@ TEST(Lvlcheck, FirstViewIsDrawnByTheMapView)
     std::string file = tmp_path("shot.grd");
     save(&scratch, file);
     std::string out;
-    ASSERT_EQ(run_checker("--shots " BD_GAME_DIR " " BD_TMP " " + file, &out), 0) << out;
+    ASSERT_EQ(run_checker("--shots " + DATA_TREE + " " + Q(BD_TMP) + " " + Q(file), &out), 0) << out;
     const char* said = "first view: ";
     size_t at = out.find(said);
     ASSERT_NE(at, std::string::npos) << out;
@@ -296,8 +354,8 @@ TEST(Lvlcheck, BriefModeTellsEachFailureAsSourceColonWhy)
         std::string file = tmp_path(c.name) + "_brief.grd";
         save(&scratch, file);
         std::string out, err;
-        int status = test_util::run_tool(std::string(BD_TOOLS_DIR) + "/lvlcheck --brief --source src/" +
-                                             c.name + ".txt " + file, &out, &err);
+        int status = test_util::run_tool(LVLCHECK + " --brief --source src/" + c.name + ".txt " + Q(file),
+                                         &out, &err);
         EXPECT_EQ(out, "") << c.name;
         if (!strcmp(c.name, "fine")) {
             EXPECT_EQ(status, 0) << err;
@@ -324,9 +382,9 @@ TEST(Lvlcheck, BriefModeTellsEachFailureAsSourceColonWhy)
     std::string file = tmp_path("grandma2_brief.grd");
     save(&scratch, file);
     std::string err;
-    EXPECT_EQ(test_util::run_tool(std::string(BD_TOOLS_DIR) + "/lvlcheck --brief --source g.txt " + file,
+    EXPECT_EQ(test_util::run_tool(LVLCHECK + " --brief --source g.txt " + Q(file),
                                   nullptr, &err), 1);
-    EXPECT_NE(err.find("g.txt: enemy 0 (from cell 402) wanders off after "), std::string::npos) << err;
+    EXPECT_NE(err.find("g.txt: enemy 0 (from cell 402) falls through a column's end after "), std::string::npos) << err;
 }
 
 TEST(Lvlcheck, ItemsOutOfReachAreListedBySlotAndPlace)
@@ -338,7 +396,7 @@ TEST(Lvlcheck, ItemsOutOfReachAreListedBySlotAndPlace)
     std::string file = tmp_path("items.grd");
     save(&scratch, file);
     std::string out;
-    ASSERT_EQ(run_checker(file, &out), 0) << out;
+    ASSERT_EQ(run_checker(Q(file), &out), 0) << out;
     EXPECT_NE(out.find("2 of 3 items within reach\n    out of reach: item 1 at column 8, row 2\n"),
               std::string::npos) << out;
     EXPECT_EQ(out.find("out of reach: item 0"), std::string::npos) << out;
@@ -400,12 +458,12 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
     // door in columns 24-25, rows 18-21, stone in column 332 and snow in cell 7995.
     std::string grd = tmp_path("walk.grd");
     std::string out;
-    ASSERT_EQ(test_util::run_tool_merged(std::string(BD_TOOLS_DIR) + "/grdc build " BD_FIXTURES
-                                         "/levels/walk.txt " + grd, &out), 0) << out;
+    ASSERT_EQ(test_util::run_tool_merged(Q(std::string(BD_TOOLS_DIR) + "/grdc") + " build " +
+                                             Q(BD_FIXTURES "/levels/walk.txt") + " " + Q(grd), &out), 0) << out;
     // The picture's folder is made when missing.
     std::string dir = tmp_path("map");
-    ASSERT_EQ(test_util::run_tool("rm -rf '" + dir + "'", nullptr, nullptr), 0);
-    ASSERT_EQ(run_checker("--map " BD_GAME_DIR " " + dir + " " + grd, &out), 0) << out;
+    ASSERT_EQ(test_util::run_tool("rm -rf " + Q(dir), nullptr, nullptr), 0);
+    ASSERT_EQ(run_checker("--map " + DATA_TREE + " " + Q(dir) + " " + Q(grd), &out), 0) << out;
     const char* said = "  map: ";
     size_t at = out.find(said);
     ASSERT_NE(at, std::string::npos) << out;

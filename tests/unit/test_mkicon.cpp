@@ -12,7 +12,8 @@
 
 namespace {
 
-const std::string MKICON = std::string(BD_TOOLS_DIR) + "/mkicon";
+const std::string MKICON = test_util::shell_word(std::string(BD_TOOLS_DIR) + "/mkicon");
+using test_util::shell_word;
 
 struct Rgb {
     int r, g, b, a = 255;
@@ -71,7 +72,8 @@ Icon run_mkicon(const std::string& picture, int size, const std::string& dir)
     const std::string out = dir + "/icon.png";
     remove(out.c_str());
     std::string err;
-    EXPECT_EQ(test_util::run_tool(MKICON + " " + picture + " " + std::to_string(size) + " " + out, nullptr, &err), 0)
+    EXPECT_EQ(test_util::run_tool(MKICON + " " + shell_word(picture) + " " + std::to_string(size) + " " + shell_word(out),
+                                  nullptr, &err), 0)
         << err;
     Icon icon;
     int w = 0, h = 0, n = 0;
@@ -168,13 +170,15 @@ TEST(Mkicon, RefusesBadSizesPicturesAndAllWhite)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {white + " 0 " + dir + "/o.png", 2, "the icon size '0' is not a whole number from 1 to 1024"},
-        {white + " 1025 " + dir + "/o.png", 2, "'1025'"},
-        {white + " 32px " + dir + "/o.png", 2, "'32px'"},
-        {white + " '' " + dir + "/o.png", 2, "''"},
-        {white + " 32", 2, "usage: mkicon PICTURE.bmp SIZE OUT.png"},
-        {dir + "/none.bmp 32 " + dir + "/o.png", 1, dir + "/none.bmp: cannot read the picture"},
-        {white + " 32 " + dir + "/o.png", 1, white + ": the picture is all white"},
+        {shell_word(white) + " 0 " + shell_word(dir + "/o.png"), 2,
+         "the icon size '0' is not a whole number from 1 to 1024"},
+        {shell_word(white) + " 1025 " + shell_word(dir + "/o.png"), 2, "'1025'"},
+        {shell_word(white) + " 32px " + shell_word(dir + "/o.png"), 2, "'32px'"},
+        {shell_word(white) + " '' " + shell_word(dir + "/o.png"), 2, "''"},
+        {shell_word(white) + " 32", 2, "usage: mkicon PICTURE.bmp SIZE OUT.png"},
+        {shell_word(dir + "/none.bmp") + " 32 " + shell_word(dir + "/o.png"), 1,
+         "cannot read the picture " + dir + "/none.bmp: No such file or directory"},
+        {shell_word(white) + " 32 " + shell_word(dir + "/o.png"), 1, white + ": the picture is all white"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string MXFC = std::string(BD_TOOLS_DIR) + "/mxfc";
+const std::string MXFC = test_util::shell_word(std::string(BD_TOOLS_DIR) + "/mxfc");
 
 std::string tmp(const char* name)
 {
@@ -37,7 +37,7 @@ TEST(Mxfc, SheetToMxfToSheetIsTheSame)
 {
     write_file(tmp("rt.sheet"), CANONICAL);
     std::string err;
-    ASSERT_EQ(run(tmp("rt.sheet") + " " + tmp("rt.mxf"), &err), 0) << err;
+    ASSERT_EQ(run(test_util::shell_word(tmp("rt.sheet")) + " " + test_util::shell_word(tmp("rt.mxf")), &err), 0) << err;
     EXPECT_EQ(read_file(tmp("rt.mxf")).size(), size_t(16 + 512 * 3 * 4));
 
     SDL_Font* f = SDL_InitFont(tmp("rt.mxf").c_str());
@@ -50,7 +50,7 @@ TEST(Mxfc, SheetToMxfToSheetIsTheSame)
     EXPECT_EQ(f->letters[int('B')].fnt_ptr[0][0], 0);   // not in the sheet: blank
     SDL_FreeFont(f);
 
-    ASSERT_EQ(run("-d " + tmp("rt.mxf") + " " + tmp("rt_back.sheet"), &err), 0) << err;
+    ASSERT_EQ(run("-d " + test_util::shell_word(tmp("rt.mxf")) + " " + test_util::shell_word(tmp("rt_back.sheet")), &err), 0) << err;
     EXPECT_EQ(read_file(tmp("rt_back.sheet")), CANONICAL);
 }
 
@@ -60,8 +60,8 @@ TEST(Mxfc, ShippedFontsSurviveMxfToSheetToMxf)
         const std::string mxf = std::string(BD_GAME_DIR) + "/font/" + name + ".mxf";
         const std::string sheet = tmp("shipped.sheet");
         std::string err;
-        ASSERT_EQ(run("-d " + mxf + " " + sheet, &err), 0) << err;
-        ASSERT_EQ(run(sheet + " " + tmp("shipped.mxf"), &err), 0) << err;
+        ASSERT_EQ(run("-d " + test_util::shell_word(mxf) + " " + test_util::shell_word(sheet), &err), 0) << err;
+        ASSERT_EQ(run(test_util::shell_word(sheet) + " " + test_util::shell_word(tmp("shipped.mxf")), &err), 0) << err;
         EXPECT_EQ(read_file(tmp("shipped.mxf")), read_file(mxf)) << name;
     }
 }
@@ -87,7 +87,7 @@ TEST(Mxfc, BadSheetsNameTheLine)
         write_file(tmp("bad.sheet"), c.sheet);
         remove(tmp("bad.mxf").c_str());
         std::string err;
-        EXPECT_NE(run(tmp("bad.sheet") + " " + tmp("bad.mxf"), &err), 0) << c.name;
+        EXPECT_NE(run(test_util::shell_word(tmp("bad.sheet")) + " " + test_util::shell_word(tmp("bad.mxf")), &err), 0) << c.name;
         EXPECT_NE(err.find(c.want), std::string::npos) << c.name << ": " << err;
         EXPECT_EQ(read_file(tmp("bad.mxf")), "") << c.name << ": no file is written";
     }

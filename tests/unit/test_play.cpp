@@ -147,7 +147,7 @@ struct Play : ::testing::Test {
             solid(cell(c, FLOOR_ROW));
     }
 
-    void tick() { proccess_game(75); }
+    void tick() { proccess_game(PLAY_TICK_MS); }
     void frame() { render_map(screen, level); }
 
     Uint32 pixel(int x, int y)
@@ -185,12 +185,6 @@ struct Play : ::testing::Test {
 
 // ---------------------------------------------------------------------------------------
 // Steps and scrolling
-
-TEST_F(Play, KeyStateIsWritable)
-{
-    press(SDLK_RIGHT, 1);
-    EXPECT_EQ(SDL_GetKeyState(nullptr)[SDLK_RIGHT], 1);
-}
 
 TEST_F(Play, StepTable)
 {
@@ -1063,7 +1057,7 @@ TEST_F(Play, NoLevelMakesTheTickDoNothing)
     level = nullptr;
     const _Hero before = hero;
     press(SDLK_RIGHT, 1);
-    EXPECT_EQ(proccess_game(75), 75u);
+    EXPECT_EQ(proccess_game(PLAY_TICK_MS), 75u);
     EXPECT_EQ(memcmp(&before, &hero, sizeof hero), 0);
     render_map(screen, nullptr);
     EXPECT_EQ(pixel(300, 300), SDL_MapRGB(screen->format, 90, 90, 90)) << "background only";

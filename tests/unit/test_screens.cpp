@@ -238,7 +238,7 @@ TEST_F(Screens, MenuInputTable)
 // Holding Down walks the cursor to the last row in two periods and keeps it there.
 TEST_F(Screens, HeldDownRepeatsOncePerPeriod)
 {
-    set_alarm(225, check_start_in);
+    set_alarm(MENU_TICK_MS, check_start_in);
     hold(SDLK_DOWN, 1);
     const int want[] = {1, 2, 2, 2};
     for (int row : want) {
@@ -332,7 +332,7 @@ TEST_F(MenuLevels, ChoosingASetLoadsItsFirstLevelAndStopsTheMenuAlarm)
         cur_level = 5;
         cur_levels = 1 - row;
         cur_scr = SCR_MENU;
-        set_alarm(225, check_start_in);
+        set_alarm(MENU_TICK_MS, check_start_in);
         hold(SDLK_SPACE, 1);
         fire_alarm();
         run_alarm();
@@ -617,7 +617,7 @@ TEST_F(Screens, IntroCutsANameTooLongForTheLine)
 TEST_F(Screens, EnterStartsPlayWithAFreshTick)
 {
     cur_scr = SCR_ENTER;
-    set_alarm(225, check_start_in);  // whatever ran before is replaced
+    set_alarm(MENU_TICK_MS, check_start_in);  // whatever ran before is replaced
     render_enter_level();
     EXPECT_EQ(cur_scr, SCR_ENTER);
     EXPECT_EQ(alarm_callback(), check_start_in);

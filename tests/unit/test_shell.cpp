@@ -379,7 +379,7 @@ TEST_F(Shell, NewGameStartsAtLevelOneOfTheSetWithTheMenuAlarm)
     score = 1234;
     lives = -1;
     cur_level = 5;
-    set_alarm(75, proccess_game);
+    set_alarm(PLAY_TICK_MS, proccess_game);
     init_game();
     EXPECT_EQ(score, 0);
     EXPECT_EQ(lives, 10);
@@ -397,7 +397,7 @@ TEST_F(Shell, GameOverKeepsTheSetAndTheTitleFlag)
     menu_level = 1;
     cur_level = 4;
     lives = -1;
-    set_alarm(75, proccess_game);
+    set_alarm(PLAY_TICK_MS, proccess_game);
     game_over();
     EXPECT_EQ(cur_levels, 1);
     EXPECT_EQ(shown_logo, 1);
@@ -459,7 +459,7 @@ TEST_F(Shell, AMissingLevelLeavesNoLevelAndOpensTheIntroSilently)
     for (_Emiter& e : emiter)
         e = {100, 100, 1, 77, 1};
     cur_scr = SCR_GAME;
-    set_alarm(75, proccess_game);
+    set_alarm(PLAY_TICK_MS, proccess_game);
 
     caught(reload_level);
     EXPECT_EQ(level, nullptr) << "the level before is gone too";

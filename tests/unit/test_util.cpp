@@ -75,6 +75,14 @@ std::string take_file(const std::string& path)
 
 }  // namespace
 
+std::string shell_word(const std::string& path)
+{
+    std::string word = "'";
+    for (char c : path)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 int run_tool(const std::string& command, std::string* out, std::string* err)
 {
     const std::string o = capture_path("out");

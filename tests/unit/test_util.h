@@ -44,6 +44,10 @@ bool write_file(const std::string& path, const std::string& data);
 // each gets its own); a test failure, and an empty path, when it cannot be made.
 std::filesystem::path make_temp_dir(const char* prefix);
 
+// path as one word of a shell command: build folders may hold spaces or quotes, so every
+// path a test puts into a command goes through this.
+std::string shell_word(const std::string& path);
+
 // Runs command through the shell with its output and error streams each caught in a file
 // of its own; the exit status (-1 when it did not exit), and what each stream held where
 // out or err is given.

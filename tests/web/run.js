@@ -793,6 +793,9 @@ tests.serve_js = async t => {
   }
 };
 
+// The clock's and the pictures' tests live in their own file.
+require('./clock_pictures')(tests, { cdp, playFlatLevel, isPlay });
+
 // Running ------------------------------------------------------------------------------------
 
 // The fake pad: the standard mapping's 17 buttons, all up, as navigator.getGamepads gives it.

@@ -7,6 +7,10 @@
 
 // The largest picture a source may declare; the painted pictures are 640 x 480.
 constexpr int ART_MAX_SIDE = 1024;
+// The largest .art source read: the largest picture's rows with CRLF ends, many times over.
+constexpr size_t ART_SOURCE_MAX = 8u << 20;
+// The largest .pal palette read: 94 colour lines need under 1 KB, the rest is comments.
+constexpr size_t ART_PALETTE_MAX = 1u << 20;
 
 // One picture in memory: rows top to bottom, three bytes (red, green, blue) a pixel.
 struct ArtPicture {
@@ -20,16 +24,17 @@ struct ArtPicture {
 // Parses the .art text; path names the file in messages and anchors the palette search.
 // Returns 1 with the picture in out, or 0 with "file:line:column: what" in err.
 int art_parse(const char* path, const std::string& text, ArtPicture* out, std::string* err);
-// Reads a whole file into text; 0 when it cannot be read.
-int read_text(const char* path, std::string* text);
+// Reads the regular file path, at most limit bytes, into text; 0 with "PATH: reason" in why
+// when it is missing, not a regular file, larger or unreadable.
+int read_text(const char* path, size_t limit, std::string* text, std::string* why);
 
 // BMP files ----------------------------------------------------------------------
 
-// Writes pic as a 24-bit uncompressed bottom-up BMP; 0 with a message in err on failure.
+// Writes pic as a 24-bit BMP (SDL_SaveBMP's), through a temporary file renamed into place;
+// 0 with "cannot write PATH: reason" in err on failure, the old file left as it was.
 int bmp_write(const char* path, const ArtPicture& pic, std::string* err);
-// Encodes pic as the bytes of a 24-bit BMP file.
-void bmp_encode(const ArtPicture& pic, std::vector<uint8_t>* bytes);
-// Loads any BMP that SDL reads into pic; 0 with a message in err on failure.
+// Loads a BMP as the game loads a picture (the header check first) into pic; 0 with
+// "PATH: what" in err when it cannot be read, is refused, or is larger than a source holds.
 int bmp_read(const char* path, ArtPicture* pic, std::string* err);
 // Writes pic back as .art text, one character a colour ('.' for white); 0 with a message
 // in err when it has more colours than there are palette characters.

@@ -1,10 +1,14 @@
 // artsource.cpp: reads .art pixel-art sources and .pal palettes into pictures.
 #include "artc.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "io.h"
 
 namespace {
 
@@ -33,9 +37,25 @@ int is_palette_char(unsigned char c)
 
 void fail(std::string* err, const Place& at, int column, const char* what)
 {
-    char buf[512];
-    snprintf(buf, sizeof buf, "%s:%d:%d: %s", at.path, at.line, column, what);
-    *err = buf;
+    *err = std::string(at.path) + ":" + std::to_string(at.line) + ":" + std::to_string(column) +
+           ": " + what;
+}
+
+// Source text as a message shows it: printable ASCII as it is, any other byte as \xHH, so
+// that no message can drive the terminal.
+std::string visible(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= ' ' && c <= '~') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 int hex_value(char c)
@@ -152,8 +172,10 @@ int find_palette(const char* src_path, const std::string& name, std::string* fou
     dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash == 0 ? 1 : slash);
     for (int depth = 0; depth < MAX_FOLDER_DEPTH; depth++) {
         std::string candidate = (dir == "/" ? std::string() : dir) + "/palettes/" + name + ".pal";
-        if (FILE* f = fopen(candidate.c_str(), "rb")) {
-            fclose(f);
+        // Whatever is there is the palette, to be read or refused with its reason: opening
+        // it to look would wait on a FIFO, and skipping a folder would hide a mistake.
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0) {
             *found = candidate;
             return 1;
         }
@@ -165,11 +187,13 @@ int find_palette(const char* src_path, const std::string& name, std::string* fou
     return 0;
 }
 
-int load_palette(const std::string& pal_path, Palette* pal, std::string* err)
+// Reads the palette at pal_path, named on the source's line at; a palette that cannot be
+// read is told at that line, with the palette's path and the reason.
+int load_palette(const std::string& pal_path, const Place& from, Palette* pal, std::string* err)
 {
-    std::string text;
-    if (!read_text(pal_path.c_str(), &text)) {
-        *err = pal_path + ": cannot read palette";
+    std::string text, why;
+    if (!read_text(pal_path.c_str(), ART_PALETTE_MAX, &text, &why)) {
+        fail(err, from, 9, ("cannot read the palette " + why).c_str());
         return 0;
     }
     std::vector<std::string> lines;
@@ -253,18 +277,9 @@ std::string first_word(const std::string& line)
 
 }  // namespace
 
-int read_text(const char* path, std::string* text)
+int read_text(const char* path, size_t limit, std::string* text, std::string* why)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return 0;
-    text->clear();
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
-        text->append(buf, got);
-    fclose(f);
-    return 1;
+    return io_read(path, limit, 0, text, why);
 }
 
 int art_parse(const char* path, const std::string& text, ArtPicture* out, std::string* err)
@@ -293,7 +308,7 @@ int art_parse(const char* path, const std::string& text, ArtPicture* out, std::s
                 fail(err, at, 9, ("palette not found: " + name + ".pal").c_str());
                 return 0;
             }
-            if (!load_palette(found, &pal, err))
+            if (!load_palette(found, at, &pal, err))
                 return 0;
         } else if (word == "colour") {
             if (!parse_entry(line, 7, &pal, at, err))
@@ -316,7 +331,7 @@ int art_parse(const char* path, const std::string& text, ArtPicture* out, std::s
             }
             break;
         } else {
-            fail(err, at, 1, ("unknown directive: " + word).c_str());
+            fail(err, at, 1, ("unknown directive: " + visible(word)).c_str());
             return 0;
         }
     }

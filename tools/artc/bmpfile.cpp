@@ -1,4 +1,5 @@
-// bmpfile.cpp: 24-bit BMP writing, BMP reading through SDL, and pictures back to .art text.
+// bmpfile.cpp: 24-bit BMP writing through SDL_SaveBMP, BMP reading through the game's
+// picture loader, and pictures back to .art text.
 #include "artc.h"
 
 #include <SDL.h>
@@ -6,25 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io.h"
+
 namespace {
 
-constexpr int FILE_HEADER_BYTES = 14;
-constexpr int INFO_HEADER_BYTES = 40;
-constexpr int BITS_PER_PIXEL = 24;
-// 72 dpi, as most paint programs write it; SDL ignores it.
-constexpr uint32_t PIXELS_PER_METRE = 2835;
-
-void put16(std::vector<uint8_t>* b, uint32_t v)
-{
-    b->push_back((uint8_t)(v & 0xFF));
-    b->push_back((uint8_t)((v >> 8) & 0xFF));
-}
-
-void put32(std::vector<uint8_t>* b, uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
+// Room past the 54-byte header and the pixels for any longer header SDL may choose to write.
+constexpr size_t BMP_SLACK = 1024;
 
 // Characters handed out to colours when a picture is turned back into text: white is always
 // '.', and the rest are in an order that keeps the first colours easy to read apart.
@@ -32,65 +20,67 @@ const char ART_CHARS[] =
     "#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
     "@$%&*+=-:;,'`\"!?/\\|_~^<>()[]{}";
 
-}  // namespace
-
-void bmp_encode(const ArtPicture& pic, std::vector<uint8_t>* bytes)
+// pic as a 24-bit surface whose bytes are blue, green, red in memory, the order of a BMP's
+// pixels, so SDL_SaveBMP writes them without a conversion.
+SDL_Surface* bgr_surface(const ArtPicture& pic)
 {
-    const uint32_t row_bytes = ((uint32_t)pic.w * 3 + 3) & ~3u;
-    const uint32_t data_bytes = row_bytes * (uint32_t)pic.h;
-    const uint32_t offset = FILE_HEADER_BYTES + INFO_HEADER_BYTES;
-    bytes->clear();
-    bytes->reserve(offset + data_bytes);
-    bytes->push_back('B');
-    bytes->push_back('M');
-    put32(bytes, offset + data_bytes);
-    put32(bytes, 0);
-    put32(bytes, offset);
-    put32(bytes, INFO_HEADER_BYTES);
-    put32(bytes, (uint32_t)pic.w);
-    put32(bytes, (uint32_t)pic.h);  // positive height: rows stored bottom-up
-    put16(bytes, 1);
-    put16(bytes, BITS_PER_PIXEL);
-    put32(bytes, 0);  // BI_RGB, no compression
-    put32(bytes, data_bytes);
-    put32(bytes, PIXELS_PER_METRE);
-    put32(bytes, PIXELS_PER_METRE);
-    put32(bytes, 0);
-    put32(bytes, 0);
-    for (int y = pic.h - 1; y >= 0; y--) {
-        const uint8_t* px = &pic.rgb[(size_t)y * pic.w * 3];
-        for (int x = 0; x < pic.w; x++, px += 3) {
-            bytes->push_back(px[2]);
-            bytes->push_back(px[1]);
-            bytes->push_back(px[0]);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    const Uint32 rmask = 0xFF0000, gmask = 0x00FF00, bmask = 0x0000FF;
+#else
+    const Uint32 rmask = 0x0000FF, gmask = 0x00FF00, bmask = 0xFF0000;
+#endif
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, pic.w, pic.h, 24, rmask, gmask, bmask, 0);
+    if (!s)
+        return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < pic.h; y++) {
+        const uint8_t* from = &pic.rgb[(size_t)y * pic.w * 3];
+        uint8_t* to = (uint8_t*)s->pixels + (size_t)y * s->pitch;
+        for (int x = 0; x < pic.w; x++, from += 3, to += 3) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
         }
-        for (uint32_t pad = (uint32_t)pic.w * 3; pad < row_bytes; pad++)
-            bytes->push_back(0);
     }
+    SDL_UnlockSurface(s);
+    return s;
 }
+
+}  // namespace
 
 int bmp_write(const char* path, const ArtPicture& pic, std::string* err)
 {
-    std::vector<uint8_t> bytes;
-    bmp_encode(pic, &bytes);
-    FILE* f = fopen(path, "wb");
-    if (!f) {
-        *err = std::string(path) + ": cannot write";
+    SDL_Surface* s = bgr_surface(pic);
+    if (!s) {
+        *err = std::string("cannot write ") + path + ": out of memory";
         return 0;
     }
-    size_t put = fwrite(bytes.data(), 1, bytes.size(), f);
-    if (fclose(f) != 0 || put != bytes.size()) {
-        *err = std::string(path) + ": cannot write";
+    // SDL writes the file into memory, and io_write puts it in place whole.
+    const size_t row_bytes = ((size_t)pic.w * 3 + 3) & ~(size_t)3;
+    std::vector<uint8_t> bytes(BMP_SLACK + row_bytes * pic.h);
+    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), (int)bytes.size());
+    SDL_ClearError();
+    int saved = rw && SDL_SaveBMP_RW(s, rw, 0) == 0;
+    const long size = rw ? SDL_RWtell(rw) : -1;
+    if (rw)
+        SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    if (!saved || size <= 0) {
+        *err = std::string("cannot write ") + path + ": " + SDL_GetError();
         return 0;
     }
-    return 1;
+    return io_write(path, bytes.data(), (size_t)size, err);
 }
 
 int bmp_read(const char* path, ArtPicture* pic, std::string* err)
 {
-    SDL_Surface* s = SDL_LoadBMP(path);
-    if (!s) {
-        *err = std::string(path) + ": not a BMP that SDL reads";
+    SDL_Surface* s = io_load_picture(path, err);
+    if (!s)
+        return 0;
+    if (s->w > ART_MAX_SIDE || s->h > ART_MAX_SIDE) {
+        *err = std::string(path) + ": " + std::to_string(s->w) + " x " + std::to_string(s->h) +
+               " pixels: a source holds at most " + std::to_string(ART_MAX_SIDE) + " a side";
+        SDL_FreeSurface(s);
         return 0;
     }
     // Converting to a known 24-bit layout spares us every depth and palette case.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io.h"
+
 namespace {
 
 void usage()
@@ -20,8 +22,8 @@ void usage()
 int load_source(const char* path, ArtPicture* pic)
 {
     std::string text, err;
-    if (!read_text(path, &text)) {
-        fprintf(stderr, "%s: cannot read\n", path);
+    if (!read_text(path, ART_SOURCE_MAX, &text, &err)) {
+        fprintf(stderr, "%s\n", err.c_str());
         return 0;
     }
     if (!art_parse(path, text, pic, &err)) {
@@ -35,7 +37,7 @@ int write_picture(const char* path, const ArtPicture& pic)
 {
     std::string err;
     if (!bmp_write(path, pic, &err)) {
-        fprintf(stderr, "%s\n", err.c_str());
+        fprintf(stderr, "artc: %s\n", err.c_str());
         return 0;
     }
     return 1;
@@ -49,7 +51,10 @@ int run_text(const char* path)
         fprintf(stderr, "%s\n", err.c_str());
         return 0;
     }
-    fputs(text.c_str(), stdout);
+    if (!io_write_stdout(text.data(), text.size(), &err)) {
+        fprintf(stderr, "artc: %s\n", err.c_str());
+        return 0;
+    }
     return 1;
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int ITEM_KINDS = 5;          // item kinds 1 to 5
 constexpr int SCROLLED = 40 * COLUMN_CELLS;  // the view forty columns on
 constexpr int CREDITS_FRAMES = 81;     // one whole cycle of the credits' weight
 

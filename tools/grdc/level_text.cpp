@@ -114,6 +114,24 @@ bool fail(std::string* err, int line, int col, const std::string& msg)
     return false;
 }
 
+// A piece of the source as a message shows it: printable ASCII as it is, every other byte
+// (escape sequences, NUL, bytes above 126) as \xHH, so no message can drive the terminal
+// or be cut short.
+std::string visible(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= ' ' && c <= '~') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 std::vector<Token> split(const std::string& line)
 {
     std::vector<Token> out;
@@ -151,12 +169,10 @@ bool number_arg(const std::vector<Token>& t, size_t i, long long lo, long long h
 {
     if (i >= t.size())
         return fail(err, line, t.back().col + static_cast<int>(t.back().s.size()),
-                    "'" + t[0].s + "' needs more values");
-    if (!read_int(t[i], lo, hi, v)) {
-        char msg[96];
-        snprintf(msg, sizeof msg, "'%s' is not a number from %lld to %lld", t[i].s.c_str(), lo, hi);
-        return fail(err, line, t[i].col, msg);
-    }
+                    "'" + visible(t[0].s) + "' needs more values");
+    if (!read_int(t[i], lo, hi, v))
+        return fail(err, line, t[i].col, "'" + visible(t[i].s) + "' is not a number from " +
+                                             std::to_string(lo) + " to " + std::to_string(hi));
     return true;
 }
 
@@ -164,7 +180,7 @@ bool number_arg(const std::vector<Token>& t, size_t i, long long lo, long long h
 bool no_extra(const std::vector<Token>& t, size_t count, int line, std::string* err)
 {
     if (t.size() > count && t[count].s[0] != '#')
-        return fail(err, line, t[count].col, "unexpected '" + t[count].s + "'");
+        return fail(err, line, t[count].col, "unexpected '" + visible(t[count].s) + "'");
     return true;
 }
 
@@ -172,13 +188,13 @@ bool legend_char(const std::vector<Token>& t, int line, Draft* d, std::string* e
 {
     if (t.size() < 2)
         return fail(err, line, t[0].col + static_cast<int>(t[0].s.size()),
-                    "'" + t[0].s + "' needs a character");
+                    "'" + visible(t[0].s) + "' needs a character");
     unsigned char c = static_cast<unsigned char>(t[1].s[0]);
     if (t[1].s.size() != 1 || c < FIRST_CHAR || c > LAST_CHAR)
         return fail(err, line, t[1].col, "a legend character is one printable character, not '" +
-                                             t[1].s + "'");
+                                             visible(t[1].s) + "'");
     if (d->legend[c].kind != KIND_NONE)
-        return fail(err, line, t[1].col, std::string("character '") + t[1].s + "' is defined twice");
+        return fail(err, line, t[1].col, std::string("character '") + visible(t[1].s) + "' is defined twice");
     return true;
 }
 
@@ -270,7 +286,8 @@ bool parse_name(const std::string& line, size_t from, int lineno, Draft* d, std:
 
 bool parse_slot(const std::vector<Token>& t, int line, bool item, Draft* d, std::string* err)
 {
-    long long slot, pos, type = 0;
+    // Set here though number_arg sets them: gcc 12 at -O3 cannot see that and warns.
+    long long slot = 0, pos = 0, type = 0;
     size_t count = item ? 4 : 3;
     if (!number_arg(t, 1, 0, (item ? ITEM_SLOTS : EVIL_SLOTS) - 1, line, &slot, err) ||
         !number_arg(t, 2, INT32_MIN, INT32_MAX, line, &pos, err) ||
@@ -346,7 +363,7 @@ bool parse_directive(const std::string& line, int lineno, Draft* d, std::string*
         d->reserved.push_back(s);
         return true;
     }
-    return fail(err, lineno, t[0].col, "unknown directive '" + w + "'");
+    return fail(err, lineno, t[0].col, "unknown directive '" + visible(w) + "'");
 }
 
 // 1 when a 2 × 4 figure with its top-left at cell n lies in the map rows and every one of

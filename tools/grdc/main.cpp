@@ -1,42 +1,108 @@
-// main.cpp: grdc, the level compiler: "build" turns a level text into a .grd file and
-// "text" turns any .grd file back into a level text.
+// main.cpp: grdc, the level compiler: "build" turns a level text or a Tiled map into a .grd
+// file, "text" turns any .grd file back into a level text, and "tmx" and "tmj" write any
+// level as a Tiled map.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "io.h"
 #include "level_text.h"
+#include "tiled.h"
 
 namespace {
 
-bool read_file(const char* path, std::string* out)
+// A bound on a level text far above any real one: the writer's longest text, every cell on a
+// 'cell' and a 'reserved' line, is under 400 KB.
+constexpr size_t LEVEL_TEXT_MAX = 4u << 20;
+
+// A Tiled map is a few hundred kilobytes; this leaves room for any a designer saves.
+constexpr size_t MAP_LIMIT = 16 << 20;
+
+// Reads a level from a .grd file, a level text or a Tiled map, by the name's ending.
+bool read_any(const char* in, _Level* l)
 {
-    FILE* f = fopen(path, "rb");
-    if (!f)
+    std::string bytes, why, err;
+    std::string name(in);
+    bool grd = name.size() > 4 && name.compare(name.size() - 4, 4, ".grd") == 0;
+    if (!io_read(in, grd ? LEVEL_BYTES : tiled_format_of(name) != TILED_NONE ? MAP_LIMIT : LEVEL_TEXT_MAX, grd, &bytes, &why)) {
+        fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
         return false;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out->append(buf, n);
-    bool ok = !ferror(f);
-    fclose(f);
+    }
+    int format = tiled_format_of(name);
+    if (grd) {
+        level_from_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), l);
+        return true;
+    }
+    std::vector<std::string> warnings;
+    bool ok = format == TILED_NONE ? parse_level_text(bytes, l, &err, &warnings) : read_tiled_map(bytes, format, l, &err);
+    for (const std::string& w : warnings)
+        fprintf(stderr, "%s:%s\n", in, w.c_str());
+    if (!ok)
+        fprintf(stderr, format == TILED_NONE ? "%s:%s\n" : "%s: %s\n", in, err.c_str());
     return ok;
 }
 
-bool write_file(const char* path, const void* data, size_t n)
+// The kit folder as the map at out names it: relative to the map's own folder.
+std::string kit_from(const char* kit, const char* out)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data, 1, n, f) == n;
-    ok = fclose(f) == 0 && ok;
-    return ok;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path k = fs::absolute(kit, ec), dir = fs::absolute(out, ec).parent_path();
+    fs::path rel = fs::relative(k, dir, ec);
+    if (ec || rel.empty())
+        return k.lexically_normal().string();
+    return rel == "." ? std::string() : rel.string();
+}
+
+// grdc tmx|tmj IN OUT [--kit DIR] [--data csv|base64|zlib|gzip]
+int tiled(int format, int argc, char** argv)
+{
+    const char* kit = nullptr;
+    int data = DATA_CSV;
+    for (int i = 4; i < argc; i++) {
+        if (!strcmp(argv[i], "--kit") && i + 1 < argc) {
+            kit = argv[++i];
+        } else if (!strcmp(argv[i], "--data") && i + 1 < argc && format == TILED_TMX) {
+            std::string d = argv[++i];
+            data = d == "csv" ? DATA_CSV : d == "base64" ? DATA_BASE64 : d == "zlib" ? DATA_ZLIB : d == "gzip" ? DATA_GZIP : -1;
+            if (data < 0)
+                return 2;
+        } else {
+            return 2;
+        }
+    }
+    std::vector<_Level> level(1);
+    if (!read_any(argv[2], &level[0]))
+        return 1;
+    std::string map = write_tiled_map(&level[0], format, kit ? kit_from(kit, argv[3]) : std::string(), data);
+    std::string why;
+    if (!io_write(argv[3], map.data(), map.size(), &why)) {
+        fprintf(stderr, "grdc: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int build(const char* in, const char* out)
 {
-    std::string text;
-    if (!read_file(in, &text)) {
-        fprintf(stderr, "grdc: cannot read %s\n", in);
+    if (tiled_format_of(in) != TILED_NONE) {
+        std::vector<_Level> level(1);
+        if (!read_any(in, &level[0]))
+            return 1;
+        std::vector<unsigned char> bytes(LEVEL_BYTES);
+        level_to_bytes(&level[0], bytes.data());
+        std::string why;
+        if (!io_write(out, bytes.data(), bytes.size(), &why)) {
+            fprintf(stderr, "grdc: %s\n", why.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    std::string text, why;
+    if (!io_read(in, LEVEL_TEXT_MAX, 0, &text, &why)) {
+        fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
         return 1;
     }
     std::vector<_Level> level(1);
@@ -51,8 +117,8 @@ int build(const char* in, const char* out)
     }
     std::vector<unsigned char> bytes(LEVEL_BYTES);
     level_to_bytes(&level[0], bytes.data());
-    if (!write_file(out, bytes.data(), bytes.size())) {
-        fprintf(stderr, "grdc: cannot write %s\n", out);
+    if (!io_write(out, bytes.data(), bytes.size(), &why)) {
+        fprintf(stderr, "grdc: %s\n", why.c_str());
         return 1;
     }
     return 0;
@@ -60,16 +126,17 @@ int build(const char* in, const char* out)
 
 int text(const char* in, const char* out)
 {
-    std::string bytes;
-    if (!read_file(in, &bytes)) {
-        fprintf(stderr, "grdc: cannot read %s\n", in);
+    // As the game reads a level: its first LEVEL_BYTES bytes, however long the file.
+    std::string bytes, why;
+    if (!io_read(in, LEVEL_BYTES, 1, &bytes, &why)) {
+        fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
         return 1;
     }
     std::vector<_Level> level(1);
     level_from_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &level[0]);
     std::string t = write_level_text(&level[0]);
-    if (!write_file(out, t.data(), t.size())) {
-        fprintf(stderr, "grdc: cannot write %s\n", out);
+    if (!io_write(out, t.data(), t.size(), &why)) {
+        fprintf(stderr, "grdc: %s\n", why.c_str());
         return 1;
     }
     return 0;
@@ -84,6 +151,13 @@ int main(int argc, char** argv)
         return build(argv[2], argv[3]);
     if (argc == 4 && cmd == "text")
         return text(argv[2], argv[3]);
-    fprintf(stderr, "usage: grdc build IN.txt OUT.grd\n       grdc text IN.grd OUT.txt\n");
-    return 2;
+    int r = 2;
+    if (argc >= 4 && (cmd == "tmx" || cmd == "tmj"))
+        r = tiled(cmd == "tmx" ? TILED_TMX : TILED_JSON, argc, argv);
+    if (r == 2)
+        fprintf(stderr, "usage: grdc build IN.txt|IN.tmx|IN.tmj OUT.grd\n       grdc text IN.grd OUT.txt\n"
+                        "       grdc tmx IN OUT.tmx [--kit DIR] [--data csv|base64|zlib|gzip]\n"
+                        "       grdc tmj IN OUT.tmj [--kit DIR]\n"
+                        "(IN: a .grd, a level text, a .tmx or a .tmj)\n");
+    return r;
 }

@@ -4,14 +4,39 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <string>
 
-int png_write_rgb(const char* path, int w, int h, const unsigned char* rgb, int stride)
+#include "io.h"
+
+namespace {
+
+// stb_image_write's sink: the encoded bytes gather in memory, for one checked write.
+void gather(void* context, void* data, int size)
 {
-    if (w <= 0 || h <= 0 || !rgb || !stbi_write_png(path, w, h, 3, rgb, stride)) {
-        fprintf(stderr, "%s: cannot write the PNG file\n", path);
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+}
+
+// Encodes the rows as a PNG of channels bytes a pixel and writes it with io_write.
+int encode_and_write(const char* path, int w, int h, int channels, const unsigned char* px, int stride)
+{
+    std::string png;
+    if (w <= 0 || h <= 0 || !px || !stbi_write_png_to_func(gather, &png, w, h, channels, px, stride)) {
+        fprintf(stderr, "%s: cannot encode the PNG file\n", path);
+        return 0;
+    }
+    std::string why;
+    if (!io_write(path, png.data(), png.size(), &why)) {
+        fprintf(stderr, "%s\n", why.c_str());
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int png_write_rgb(const char* path, int w, int h, const unsigned char* rgb, int stride)
+{
+    return encode_and_write(path, w, h, 3, rgb, stride);
 }
 
 int png_write_surface(const char* path, SDL_Surface* surf)
@@ -49,12 +74,7 @@ int png_write_surface(const char* path, SDL_Surface* surf)
     int ok = 0;
     if (SDL_LockSurface(out) == 0) {
         const unsigned char* px = static_cast<const unsigned char*>(out->pixels);
-        if (channels == 3)
-            ok = png_write_rgb(path, out->w, out->h, px, out->pitch);
-        else if (stbi_write_png(path, out->w, out->h, 4, px, out->pitch))
-            ok = 1;
-        else
-            fprintf(stderr, "%s: cannot write the PNG file\n", path);
+        ok = encode_and_write(path, out->w, out->h, channels, px, out->pitch);
         SDL_UnlockSurface(out);
     }
     SDL_FreeSurface(out);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game.h"
 #include "level.h"
 
 // One tick's input: the keys held when the tick reads them.
@@ -32,10 +33,10 @@ struct HeroState {
     int jump_ok;  // 1 once the hero has stood
 };
 
-// The ways a level can break the game's assumptions.
+// What the game lets a hero meet that no level is meant to have. Cells off the map are
+// not among them: the game blocks every one, so the map's edges are walls of their own,
+// and the view stops at the map's end by itself.
 enum Fault {
-    FAULT_OUTSIDE,    // a step would test a cell outside the map
-    FAULT_SCROLL,     // the view scrolls past the map's end
     FAULT_WRAP,       // the hero passes through the end of a column
     FAULT_VIEW,       // the hero leaves the view
     FAULT_TRAP,       // the hero gets where the exit cannot be reached any more
@@ -53,6 +54,9 @@ struct FaultSeen {
 struct SearchResult {
     HeroState start;               // the hero at rest after the load
     int start_ok;                  // 0 when the hero never comes to rest
+    int start_exit;                // 1 when the level ends before the player moves: the
+                                   // hero's top-left cell meets an exit while it comes to rest
+    int start_ticks;               // the idle ticks from the load to start (or to the exit)
     int states;                    // reachable states
     int found;                     // 1 when the exit is reached
     std::vector<int> path;         // shortest moves from start to the exit
@@ -73,7 +77,7 @@ void set_hero_state(const HeroState& s);
 HeroState get_hero_state();
 // Runs one game tick with keys held (KEY_* bits) and then one frame's animation step.
 void run_tick(int keys);
-// 1 when the hero's top-left cell holds the exit tile.
+// 1 when the hero's top-left cell holds the exit tile (the game's own end-of-frame test).
 int on_exit();
 // 1 when fault f shows in state s.
 int state_fault(const HeroState& s, int f);
@@ -91,7 +95,7 @@ int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail);
 // script is the shortest path as such stretches, with each jump moved to the middle of
 // the ticks in which it still works and its key held a little longer than it needs.
 
-constexpr int TICK_PERIOD_MS = 80;  // the play tick as the alarm really keeps it
+constexpr int TICK_PERIOD_MS = static_cast<int>(alarm_kept_ms(PLAY_TICK_MS));  // 80: as kept
 
 // One stretch of held keys.
 struct Hold {
@@ -112,9 +116,10 @@ int jitter_runs(const HeroState& start, const std::vector<Hold>& script, int tri
 // Starts SDL's video (any driver, the dummy one too) and loads the game's pictures and
 // fonts from the data tree in dir, then comes back to the current folder; 0 on failure.
 int shot_setup(const char* dir);
-// Draws the play screen of l as a level start shows it (the game's own render_map) and
-// saves it as a BMP at path; 0 on failure.
-int shot_level(_Level* l, const char* path);
+// Draws the play screen of l as a level start shows it (the game's own frame of play,
+// without its end-of-frame tests, so the level stays loaded) and writes it as a BMP at
+// path (io_write); 0 on failure, with the reason in why.
+int shot_level(_Level* l, const char* path, std::string* why);
 
 // The whole map ----------------------------------------------------------------------
 
@@ -123,3 +128,6 @@ int shot_level(_Level* l, const char* path);
 // map cells of each of faults and then of path, and writes it as a PNG at png; 0 on failure.
 int map_level(const _Level* l, const std::vector<int>& path,
               const std::vector<std::vector<int>>& faults, const char* png);
+// 0 (--plain): map_level draws the cells and figures alone, with no frames or paths, to
+// compare with other drawings of the same level.
+extern int map_marks;

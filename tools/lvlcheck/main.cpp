@@ -3,7 +3,7 @@
 // level whose exit cannot be reached or whose map lets the hero or an enemy leave it.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
-//            [--shots DATA OUTDIR] [--map DATA OUTDIR] LEVEL.grd...
+//            [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...
 //
 // --brief prints nothing but the failures, each as "LEVEL: why" on the error stream, as a
 // compiler does (the data build runs it so); --source NAME names the level NAME there
@@ -12,12 +12,14 @@
 // keys (X key names: Left Right a) for the e2e test; --no-enemies writes a copy of the
 // (last) level file without its enemies; --shots loads the pictures of the data tree DATA
 // and saves each level's first view in OUTDIR; --map saves a PNG of each whole level,
-// with its start, its exits and the shortest path marked, in OUTDIR.
+// with its start, its exits and the shortest path marked, in OUTDIR (--plain: unmarked).
 #include <SDL.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "game.h"
+#include "io.h"
 #include "lvlcheck.h"
 
 namespace {
@@ -33,15 +36,10 @@ namespace {
 constexpr int ENEMY_TICKS = 1000;      // ticks every enemy is watched for
 constexpr int JITTER_TRIALS = 40;      // runs of the hold script
 constexpr int JITTER_MS = 30;          // how early or late each change of keys may come
-constexpr int FIGURE_ROWS = 4;         // the hero and an enemy are four cells tall
-constexpr int LOOK_LEFT = 48;          // the furthest cells an enemy's step tests
-constexpr int LOOK_RIGHT = 51;
-constexpr int LAST_TOP_ROW = COLUMN_CELLS - FIGURE_ROWS;
+constexpr int LAST_TOP_ROW = COLUMN_CELLS - HERO_ROWS;  // an enemy's top row in one column
 constexpr int PATH_LINE = 72;          // characters of the compact path a line
 
 const char* const fault_text[FAULT_COUNT] = {
-    "a step tests cells outside the map (wall it in two columns from each end)",  // FAULT_OUTSIDE
-    "the view scrolls past the map's end (offset above 7272)",                     // FAULT_SCROLL
     "the hero passes through the bottom or top of a column (a bottomless pit)",    // FAULT_WRAP
     "the hero leaves the view",                                                    // FAULT_VIEW
     "the hero can get stuck where the exit is out of reach (a trap)",              // FAULT_TRAP
@@ -63,6 +61,23 @@ struct Options {
 int failures;
 // In brief mode: the name failures are told under; null for the full report.
 const char* brief_name;
+// 1 when the level came from a Tiled map (--source NAME.tmx or .tmj): places are then told
+// as Tiled shows them, with the pixel position of the figure's object too.
+int tiled_source;
+
+// Where a figure of `rows` cells' height stands: "cell N", or for a Tiled map the column,
+// the row and the x, y of its tile object (whose y is its bottom edge).
+std::string figure_place(int cell, int rows)
+{
+    char text[96];
+    int column = cell / COLUMN_CELLS, row = ((cell % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS;
+    if (tiled_source)
+        snprintf(text, sizeof text, "column %d, row %d, the object at pixel %d,%d", column, row,
+                 column * CELL_PIXELS, (row + rows) * CELL_PIXELS);
+    else
+        snprintf(text, sizeof text, "cell %d", cell);
+    return text;
+}
 
 void fail(const char* what)
 {
@@ -143,13 +158,16 @@ int count_items(const _Level* l)
     return count;
 }
 
+// Cells off the map block, so a grandma never leaves it; what the game does let her do is
+// fall through the bottom of a column into the top of the next. A start off the map is
+// refused by the level format (grdc): such a grandma would never be seen.
 int enemy_astray(int pos)
 {
-    return pos - LOOK_LEFT < 0 || pos + LOOK_RIGHT >= MAP_CELLS || pos % COLUMN_CELLS > LAST_TOP_ROW;
+    return pos < 0 || pos >= MAP_CELLS || pos % COLUMN_CELLS > LAST_TOP_ROW;
 }
 
 // Lets the enemies walk with the game's own enemy pass (never drawn, so they touch
-// nothing) and fails the level when one would leave the map or fall through a column.
+// nothing) and fails the level when one starts off the map or falls through a column.
 void check_enemies()
 {
     build_evil(level);
@@ -159,8 +177,8 @@ void check_enemies()
     for (int i = 0; i < EVIL_SLOTS; i++) {
         if (evil[i].set != -1 && enemy_astray(evil[i].pos)) {
             char text[128];
-            snprintf(text, sizeof text, "enemy %d starts where its steps leave the map (cell %d)", i,
-                     evil[i].pos);
+            snprintf(text, sizeof text, "enemy %d starts off the map or across a column's end (%s)",
+                     i, figure_place(evil[i].pos, HERO_ROWS).c_str());
             fail(text);
             evil[i].set = -1;
         }
@@ -170,10 +188,10 @@ void check_enemies()
         for (int i = 0; i < EVIL_SLOTS; i++) {
             if (evil[i].set == -1 || !enemy_astray(evil[i].pos))
                 continue;
-            char text[160];
+            char text[224];
             snprintf(text, sizeof text,
-                     "enemy %d (from cell %d) wanders off after %d ticks: give it a floor between walls",
-                     i, level->evil_start[i], t + 1);
+                     "enemy %d (from %s) falls through a column's end after %d ticks: give it a floor",
+                     i, figure_place(level->evil_start[i], HERO_ROWS).c_str(), t + 1);
             fail(text);
             evil[i].set = -1;
         }
@@ -182,53 +200,52 @@ void check_enemies()
         evil[i].set = -1;
 }
 
+// Writes one output file whole (io_write) or fails the run with the reason.
+void write_output(const char* file, const std::string& bytes)
+{
+    std::string why;
+    if (!io_write(file, bytes.data(), bytes.size(), &why))
+        fail(why.c_str());
+}
+
 void write_moves(const char* file, const std::vector<int>& path)
 {
-    FILE* f = fopen(file, "w");
-    if (!f) {
-        fail("cannot write the moves file");
-        return;
-    }
+    std::string text;
     for (int m : path)
-        fprintf(f, "%s\n", move_name(m));
-    fclose(f);
+        text += std::string(move_name(m)) + "\n";
+    write_output(file, text);
 }
 
 void write_hold(const char* file, const std::vector<Hold>& script)
 {
-    FILE* f = fopen(file, "w");
-    if (!f) {
-        fail("cannot write the hold script");
-        return;
-    }
+    std::string text;
     for (const Hold& h : script) {
-        fprintf(f, "%d", h.ms);
+        text += std::to_string(h.ms);
         if (h.keys & KEY_LEFT)
-            fprintf(f, " Left");
+            text += " Left";
         if (h.keys & KEY_RIGHT)
-            fprintf(f, " Right");
+            text += " Right";
         if (h.keys & KEY_JUMP)
-            fprintf(f, " a");
-        fprintf(f, "\n");
+            text += " a";
+        text += "\n";
     }
-    fclose(f);
+    write_output(file, text);
 }
 
-// A copy of the level file with every enemy start cleared, byte for byte otherwise.
+// A copy of the level file with every enemy start cleared, byte for byte otherwise (a short
+// file stays short; a long one is cut to the record, all the game reads of it).
 void write_without_enemies(const char* from, const char* to)
 {
-    static unsigned char bytes[LEVEL_BYTES];
-    memset(bytes, 0, sizeof bytes);
-    FILE* f = fopen(from, "rb");
-    size_t got = f ? fread(bytes, 1, sizeof bytes, f) : 0;
-    if (f)
-        fclose(f);
-    memset(bytes + offsetof(_Level, evil_start), 0, sizeof(int32_t) * EVIL_SLOTS);
-    FILE* out = fopen(to, "wb");
-    if (!out || fwrite(bytes, 1, got, out) != got)
-        fail("cannot write the copy without enemies");
-    if (out)
-        fclose(out);
+    std::string bytes, why;
+    if (!io_read(from, LEVEL_BYTES, 1, &bytes, &why)) {
+        fail(("cannot copy the level without enemies: " + why).c_str());
+        return;
+    }
+    const size_t first = offsetof(_Level, evil_start);
+    const size_t end = first + sizeof(int32_t) * EVIL_SLOTS;
+    for (size_t i = first; i < end && i < bytes.size(); i++)
+        bytes[i] = 0;
+    write_output(to, bytes);
 }
 
 void report_faults(const SearchResult& r)
@@ -267,8 +284,13 @@ void check_shape(const _Level* l)
             fail("an item lies outside the map");
 }
 
+// The pictures this run has written, so that no two levels share one.
+std::vector<std::string> pictures_made;
+
 // OUTDIR/<path>.EXT for a level file: its path with the folders joined by '_', so the two
-// sets' level1.grd get two pictures; a leading "/", "./" and "../" are left out.
+// sets' level1.grd get two pictures; a leading "/", "./" and "../" are left out. Two paths
+// may join to one name (a/b_c.grd and a_b/c.grd): the later one gets "-2", "-3", ... before
+// the extension, and its "map:" or "first view:" line tells which.
 std::string picture_path(const char* file, const char* dir, const char* ext)
 {
     std::string name(file);
@@ -280,16 +302,21 @@ std::string picture_path(const char* file, const char* dir, const char* ext)
     for (char& c : name)
         if (c == '/' || c == '.')
             c = '_';
-    return std::string(dir) + "/" + name + ext;
+    std::string path = std::string(dir) + "/" + name + ext;
+    for (int n = 2; std::find(pictures_made.begin(), pictures_made.end(), path) != pictures_made.end(); n++)
+        path = std::string(dir) + "/" + name + "-" + std::to_string(n) + ext;
+    pictures_made.push_back(path);
+    return path;
 }
 
 void save_shot(const char* file, _Level* l, const Options& o)
 {
     std::string path = picture_path(file, o.shot_dir, ".bmp");
-    if (shot_level(l, path.c_str()))
+    std::string why;
+    if (shot_level(l, path.c_str(), &why))
         say("  first view: %s\n", path.c_str());
     else
-        fail("cannot save the first view");
+        fail(("cannot save the first view: " + why).c_str());
 }
 
 // The whole map with the level's items as it starts (the search has taken them since).
@@ -319,9 +346,11 @@ void report_items(const _Level* l, const _Item* start_items)
 {
     for (int i = 0; i < ITEM_SLOTS; i++) {
         int pos = start_items[i].pos;
-        if (start_items[i].type != 0 && l->items[i].type != 0)
+        if (start_items[i].type != 0 && l->items[i].type != 0 && !tiled_source)
             say("    out of reach: item %d at column %d, row %d\n", i, pos / COLUMN_CELLS,
                 ((pos % COLUMN_CELLS) + COLUMN_CELLS) % COLUMN_CELLS);
+        else if (start_items[i].type != 0 && l->items[i].type != 0)
+            say("    out of reach: item %d at %s\n", i, figure_place(pos, 1).c_str());
     }
 }
 
@@ -348,11 +377,17 @@ void check_level(const char* file, const Options& o)
 {
     if (o.brief)
         brief_name = o.source ? o.source : file;
+    std::string source = o.source ? o.source : "";
+    for (const char* ext : {".tmx", ".tmj", ".json"})
+        tiled_source = tiled_source || (source.size() > strlen(ext) &&
+                                        source.compare(source.size() - strlen(ext), strlen(ext), ext) == 0);
     say("%s\n", o.source ? o.source : file);
     int before = failures;
-    _Level* l = load_level(file);
+    // The game's loader gives no reason for a file it cannot open; io_readable does.
+    std::string why;
+    _Level* l = io_readable(file, &why) ? load_level(file) : nullptr;
     if (!l) {
-        fail("cannot open the level file");
+        fail(("cannot open the level file " + (why.empty() ? std::string(file) : why)).c_str());
         return;
     }
     level = l;
@@ -375,12 +410,22 @@ void check_level(const char* file, const Options& o)
     report_items(l, start_items);
     if (o.map_dir)
         save_map(file, l, start_items, r, o);
-    if (!r.start_ok)
+    if (r.start_exit) {
+        // The game ends the level on its first frame: nothing else about it matters.
+        int h = r.start.offset + r.start.pos;
+        char text[192];
+        snprintf(text, sizeof text,
+                 "the level ends before the player moves: the hero's top-left cell meets the exit "
+                 "at column %d, row %d after %d idle ticks",
+                 h / COLUMN_CELLS, h % COLUMN_CELLS, r.start_ticks);
+        fail(text);
+    } else if (!r.start_ok) {
         fail("the hero never comes to rest at the start");
+    }
     report_faults(r);
     if (r.found)
         report_path(r, o);
-    else
+    else if (!r.start_exit)
         fail("the exit cannot be reached");
     if (o.strip_file)
         write_without_enemies(file, o.strip_file);
@@ -397,6 +442,10 @@ int parse_args(int argc, char** argv, Options* o)
         const char** want = nullptr;
         if (!strcmp(a, "--brief")) {
             o->brief = 1;
+            continue;
+        }
+        if (!strcmp(a, "--plain")) {
+            map_marks = 0;
             continue;
         }
         if (!strcmp(a, "--source"))
@@ -435,22 +484,33 @@ int main(int argc, char** argv)
     Options o;
     if (!parse_args(argc, argv, &o)) {
         fprintf(stderr, "usage: lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] "
-                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] LEVEL.grd...\n");
+                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...\n");
         return 2;
     }
     // One data tree serves both pictures; the first view's, when both are given.
     const char* data = o.shot_data ? o.shot_data : o.map_data;
-    // The pictures are drawn offscreen: no window opens, even where a display is.
+    // The pictures are drawn offscreen: no window opens, even where a display is and the
+    // user's environment names a video driver.
     if (data)
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
     for (const char* dir : {o.shot_dir, o.map_dir})
         if (dir && mkdir(dir, 0777) != 0 && errno != EEXIST) {
             fprintf(stderr, "lvlcheck: %s: cannot make the folder: %s\n", dir, strerror(errno));
             return 2;
         }
-    if (data && !shot_setup(data)) {
-        fprintf(stderr, "lvlcheck: cannot load the pictures of %s\n", data);
-        return 2;
+    if (data) {
+        std::string why;
+        struct stat st;
+        if (stat(data, &st) != 0)
+            why = strerror(errno);
+        else if (!S_ISDIR(st.st_mode))
+            why = "not a folder";
+        else if (!shot_setup(data))
+            why = SDL_GetError();
+        if (!why.empty()) {
+            fprintf(stderr, "lvlcheck: cannot load the pictures of %s: %s\n", data, why.c_str());
+            return 2;
+        }
     }
     for (const char* file : o.levels)
         check_level(file, o);

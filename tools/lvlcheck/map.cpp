@@ -18,7 +18,6 @@ constexpr int VIEW_W = VIEW_COLUMNS * CELL_PIXELS;
 constexpr int FIGURE_W = 2 * CELL_PIXELS;   // the hero is two cells wide and four tall
 constexpr int FIGURE_H = 4 * CELL_PIXELS;
 constexpr int MARK = 2;                     // width of frames and path lines
-constexpr int ITEM_KINDS = 5;               // item kinds 1 to 5
 
 struct Rgb {
     Uint8 r, g, b;
@@ -166,6 +165,8 @@ void draw_marks(SDL_Surface* s, const _Level* l)
 
 }  // namespace
 
+int map_marks = 1;
+
 int map_level(const _Level* l, const std::vector<int>& path, const std::vector<std::vector<int>>& faults,
               const char* png)
 {
@@ -179,10 +180,12 @@ int map_level(const _Level* l, const std::vector<int>& path, const std::vector<s
     draw_background(s);
     draw_tiles(s, l);
     draw_sprites(s, l);
-    draw_marks(s, l);
-    for (const std::vector<int>& cells : faults)
-        draw_trail(s, cells, colour(s, FAULT_COLOUR));
-    draw_trail(s, path, colour(s, PATH_COLOUR));
+    if (map_marks) {
+        draw_marks(s, l);
+        for (const std::vector<int>& cells : faults)
+            draw_trail(s, cells, colour(s, FAULT_COLOUR));
+        draw_trail(s, path, colour(s, PATH_COLOUR));
+    }
     int saved = png_write_surface(png, s);
     SDL_FreeSurface(s);
     return saved;

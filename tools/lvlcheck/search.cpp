@@ -11,14 +11,11 @@
 
 namespace {
 
-constexpr Uint32 TICK_MS = 75;           // the play tick's period, handed to the callback
 constexpr int JUMP_STATES = 9;           // jump holds 0 to 8
 constexpr int OFFSET_STEPS = MAP_CELLS / COLUMN_CELLS + 2;  // offsets the index can hold
 constexpr int STATE_SLOTS = OFFSET_STEPS * VIEW_CELLS * JUMP_STATES * 2;
 constexpr int SETTLE_TICKS = 200;        // idle ticks the hero gets to come to rest
-constexpr int LOOK_LEFT = 48;            // the furthest cell a step tests to the left
-constexpr int LOOK_RIGHT = 51;           // and to the right
-constexpr int LAST_TOP_ROW = COLUMN_CELLS - 4;  // the hero's top row while it lies in one column
+constexpr int LAST_TOP_ROW = COLUMN_CELLS - HERO_ROWS;  // the hero's top row while it lies in one column
 constexpr int LEADS_OUT = -2;            // a move that reaches the exit
 
 // Search order for moves that reach a state in the same number of ticks: right first, so
@@ -106,7 +103,10 @@ std::vector<int> moves_to(const std::vector<int>& parent, const std::vector<unsi
 }
 
 // Idle ticks from the load until the hero's state repeats: the intro screen already runs
-// the tick, so by the time the player can press a key the hero has landed.
+// the tick, so by the time the player can press a key the hero has landed. Every frame of
+// play ends the level when the hero's top-left cell is on an exit, before any tick has run
+// too, so a hero that starts on one, or falls past one coming to rest, never gets a move:
+// the first level of a set shows play at once, and the next ones end on their first frame.
 void settle_start(SearchResult* r)
 {
     HeroState s = get_hero_state();
@@ -114,11 +114,18 @@ void settle_start(SearchResult* r)
     s.jump_ok = 0;
     std::vector<int> none;
     r->start_ok = 0;
+    r->start_exit = 0;
+    r->start_ticks = 0;
     for (int t = 0; t < SETTLE_TICKS; t++) {
+        set_hero_state(s);
+        if (on_exit()) {
+            r->start_exit = 1;
+            break;
+        }
         if (note_faults(r, s, none))
             break;
-        set_hero_state(s);
         run_tick(0);
+        r->start_ticks = t + 1;
         HeroState next = get_hero_state();
         if (same_state(next, s)) {
             r->start_ok = 1;
@@ -227,23 +234,19 @@ void run_tick(int keys)
     held[SDLK_RIGHT] = (keys & KEY_RIGHT) != 0;
     held[SDLK_a] = (keys & KEY_JUMP) != 0;
     held[SDLK_s] = 0;
-    proccess_game(TICK_MS);
+    proccess_game(PLAY_TICK_MS);
     logic();
 }
 
 int on_exit()
 {
-    return cell_tile(level, offset + hero.pos) == EXIT_TILE;
+    return hero_on_exit(level);
 }
 
 int state_fault(const HeroState& s, int f)
 {
     int h = s.offset + s.pos;
     switch (f) {
-    case FAULT_OUTSIDE:
-        return h - LOOK_LEFT < 0 || h + LOOK_RIGHT >= MAP_CELLS;
-    case FAULT_SCROLL:
-        return s.offset > MAX_OFFSET;
     case FAULT_WRAP:
         return h >= 0 && h % COLUMN_CELLS > LAST_TOP_ROW;
     case FAULT_VIEW:
@@ -266,7 +269,7 @@ void search_level(SearchResult* r)
     settle_start(r);
     r->max_column = (r->start.offset + r->start.pos) / COLUMN_CELLS;
     int first = state_index(r->start);
-    if (first < 0)
+    if (first < 0 || r->start_exit)
         return;
 
     std::vector<int> parent(STATE_SLOTS, -1);
@@ -303,8 +306,7 @@ void search_level(SearchResult* r)
             if (index >= 0 && parent[index] >= 0)
                 continue;
             std::vector<int> moves;
-            if (index < 0 || exit_here || state_fault(next, FAULT_OUTSIDE) ||
-                state_fault(next, FAULT_SCROLL) || state_fault(next, FAULT_WRAP)) {
+            if (index < 0 || exit_here || state_fault(next, FAULT_WRAP)) {
                 moves = moves_to(parent, via, at);
                 moves.push_back(m);
             }
@@ -352,7 +354,7 @@ int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail)
         int k = keys.empty() ? 0 : keys[t < static_cast<int>(keys.size()) ? t : keys.size() - 1];
         // The state carries over from tick to tick: only the keys change here.
         HeroState s = get_hero_state();
-        if (state_index(s) < 0 || state_fault(s, FAULT_OUTSIDE))
+        if (state_index(s) < 0)
             return -1;
         run_tick(k);
         if (on_exit())

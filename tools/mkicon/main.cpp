@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <string>
+
 #include "icon.h"
+#include "io.h"
 #include "png.h"
 
 namespace {
@@ -25,9 +28,11 @@ int parse_size(const char* text, int* size)
 
 int write_icon(const char* in, int size, const char* out)
 {
-    SDL_Surface* picture = SDL_LoadBMP(in);
+    // Read as the game reads its pictures: a regular file, its header checked first.
+    std::string err;
+    SDL_Surface* picture = io_load_picture(in, &err);
     if (!picture) {
-        fprintf(stderr, "%s: cannot read the picture: %s\n", in, SDL_GetError());
+        fprintf(stderr, "mkicon: cannot read the picture %s\n", err.c_str());
         return 1;
     }
     const char* why = "";

@@ -3,59 +3,38 @@
 //   mxfc SHEET OUT.mxf      compile a sheet
 //   mxfc -d IN.mxf OUT      write an MXF font back out as a sheet
 //
-// Errors go to stderr as "file:line: what", and then no file is written.
+// Errors go to stderr as "file:line: what", and then no file is written; the output is
+// written whole through a temporary file, so a failed write leaves the old file as it was.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "SDL_mxf.h"
+#include "io.h"
 #include "sheet.h"
 
 namespace {
 
-bool read_all(const char* path, std::string* text)
-{
-    FILE* f = fopen(path, "rb");
-    if (!f)
-        return false;
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0)
-        text->append(buf, got);
-    fclose(f);
-    return true;
-}
+// The largest sheet read: 128 glyphs of the largest cell, 250 rows of 250 marks, need 8 MB.
+constexpr size_t SHEET_MAX = 16u << 20;
 
-int write_bytes(const char* path, const void* data, size_t size)
+// Writes the output whole through a temporary file, or says why not; 0 on success.
+int write_output(const char* path, const void* data, size_t size)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f || fwrite(data, 1, size, f) != size) {
-        fprintf(stderr, "mxfc: cannot write %s\n", path);
-        if (f)
-            fclose(f);
+    std::string why;
+    if (!io_write(path, data, size, &why)) {
+        fprintf(stderr, "mxfc: %s\n", why.c_str());
         return 1;
     }
-    return fclose(f) == 0 ? 0 : 1;
-}
-
-// A short sheet write shows only in the exit status, as the close reports it.
-int write_text(const char* path, const std::string& text)
-{
-    FILE* f = fopen(path, "wb");
-    if (!f) {
-        fprintf(stderr, "mxfc: cannot write %s\n", path);
-        return 1;
-    }
-    const bool whole = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && whole ? 0 : 1;
+    return 0;
 }
 
 int compile(const char* in, const char* out)
 {
-    std::string text;
-    if (!read_all(in, &text)) {
-        fprintf(stderr, "%s:0: cannot open the sheet\n", in);
+    std::string text, why;
+    if (!io_read(in, SHEET_MAX, 0, &text, &why)) {
+        fprintf(stderr, "mxfc: cannot read %s\n", why.c_str());
         return 1;
     }
     FontSheet sh;
@@ -66,11 +45,18 @@ int compile(const char* in, const char* out)
     }
     std::vector<Uint8> bytes;
     sheet_to_mxf(sh, &bytes);
-    return write_bytes(out, bytes.data(), bytes.size());
+    return write_output(out, bytes.data(), bytes.size());
 }
 
 int decompile(const char* in, const char* out)
 {
+    // The game's loader reads the font, bounded by its header; it gives no reason of its
+    // own for a file it cannot open, so that is asked first.
+    std::string why;
+    if (!io_readable(in, &why)) {
+        fprintf(stderr, "mxfc: cannot read %s\n", why.c_str());
+        return 1;
+    }
     SDL_Font* m = SDL_InitFont(in);
     if (!m) {
         fprintf(stderr, "mxfc: %s is not a font file\n", in);
@@ -82,7 +68,7 @@ int decompile(const char* in, const char* out)
     } else {
         std::string text;
         sheet_from_font(m, &text);
-        rc = write_text(out, text);
+        rc = write_output(out, text.data(), text.size());
     }
     SDL_FreeFont(m);
     return rc;

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The installed game runs at the display's pace: its loop flips about as often as the display
+# shows frames (the compatibility layer's vsync), not hundreds of times a second as on the
+# classic SDL 1.2, which the package must therefore not pull in. The flips are counted by a
+# preload (tests/e2e/flip_count.cpp). The build is installed into a prefix; with
+# BD_INSTALLED_COMMAND set (the package test: /usr/games/brambledash) that command runs.
+source "$(dirname "$0")/lib.sh"
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+if [ -n "${BD_INSTALLED_COMMAND:-}" ]; then
+    command=$BD_INSTALLED_COMMAND
+else
+    prefix="$E2E_TMP/an install/usr"
+    cmake --install "$(dirname "$TOOLS_DIR")" --prefix "$prefix" >"$E2E_TMP/install.log" ||
+        e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
+    command="$prefix/games/brambledash"
+fi
+[ -x "$command" ] || e2e_fail "no installed command at $command"
+shim="$TOOLS_DIR/libflip_count.so"
+[ -f "$shim" ] || e2e_fail "no $shim (built with the tests)"
+
+mkdir -p "$E2E_TMP/player"
+E2E_COMMAND=$command
+E2E_CWD="$E2E_TMP/player"
+E2E_GAME_ENV="$E2E_GAME_ENV LD_PRELOAD=$shim FLIP_COUNT=$E2E_TMP/flips"
+e2e_start
+
+# "FLIPS MS" as the preload last wrote it.
+sample()
+{
+    [ -s "$E2E_TMP/flips" ] || e2e_fail "the game wrote no flip count"
+    read -r flips ms <"$E2E_TMP/flips"
+    echo "$flips $ms"
+}
+sleep 1.5  # past the title, on the menu
+read -r f0 t0 <<<"$(sample)"
+sleep 3
+read -r f1 t1 <<<"$(sample)"
+[ "$t1" -gt "$t0" ] || e2e_fail "no flips counted in 3 s"
+rate=$(( (f1 - f0) * 1000 / (t1 - t0) ))
+e2e_log "$rate flips a second on the menu"
+[ "$rate" -gt 5 ] || e2e_fail "the game flips $rate times a second: it hardly runs"
+[ "$rate" -le 150 ] || e2e_fail "the game flips $rate times a second: its loop is not paced by the display"
+e2e_quit_clean
+echo "ok: the installed game flips $rate times a second, at the display's pace"

@@ -1,0 +1,93 @@
+// clock_pictures.js: the browser tests of the game's one clock and of its pictures, kept apart
+// from run.js, which requires this file and hands it its tests table and helpers.
+//   alarm_clock: the alarm's firings, read at every pass: the menu alarm a period after the
+//     title's, then on its 230 ms grid; the first play tick 80 ms after the pass that took
+//     Enter; 12.5 ticks a second; and no firing once the game has ended.
+//   pictures_agree: the unit tests' picture table drawn by the browser build (pictures.html).
+'use strict';
+
+module.exports = (tests, { cdp, playFlatLevel, isPlay }) => {
+  // Every pass's [firings so far, time, screen], from the moment this is installed.
+  const RECORD = `(() => {
+    bd.fireLog = [];
+    const pass = Module.onPass;
+    Module.onPass = (screen, ms) => {
+      if (pass) pass(screen, ms);
+      bd.fireLog.push([Module._web_timer_fires(), performance.now(), screen]);
+    };
+  })()`;
+  // The times at which the count of firings went up, and the passes' longest gap.
+  const firings = log => {
+    const at = [];
+    let gap = 0;
+    for (let i = 1; i < log.length; i++) {
+      for (let n = log[i - 1][0]; n < log[i][0]; n++) at.push(log[i][1]);
+      gap = Math.max(gap, log[i][1] - log[i - 1][1]);
+    }
+    return { at, gap };
+  };
+
+  tests.alarm_clock = async t => {
+    await t.start();
+    await cdp.evaluate(t.page, RECORD);
+    await cdp.sleep(3000);
+    const menu = firings(await cdp.evaluate(t.page, 'bd.fireLog'));
+    // A pass may come up to one display frame late; allow the longest gap seen, and a little.
+    const slack = menu.gap + 5;
+    if (menu.at.length < 6) t.fail(`only ${menu.at.length} firings in the first 3 s`);
+    // at[0] is the title alarm; the menu alarm counts from when that one was due.
+    for (let k = 1; k < menu.at.length; k++) {
+      const since = menu.at[k] - menu.at[0], want = 230 * k;
+      if (since < want - slack || since > want + slack)
+        t.fail(`menu read ${k} came ${since.toFixed(1)} ms after the title alarm, not ${want} (passes up to ${menu.gap.toFixed(1)} ms apart)`);
+    }
+    console.log(`  menu: ${menu.at.length - 1} reads, period ${((menu.at[menu.at.length - 1] - menu.at[1]) / (menu.at.length - 2)).toFixed(1)} ms`);
+
+    // Into play: the first tick comes a period after the pass that took Enter.
+    await t.page.send('Page.navigate', { url: 'about:blank' });
+    await playFlatLevelRecorded(t);
+    const log = await cdp.evaluate(t.page, 'bd.fireLog');
+    const enter = log.findIndex((p, i) => i > 0 && log[i - 1][2] === 1 && p[2] === 2);
+    if (enter < 1) t.fail('no pass from the intro into play was seen');
+    const armed = log[enter - 1][1];
+    const ticks = firings(log.slice(enter - 1)).at;
+    if (!ticks.length) t.fail('no play tick after Enter');
+    const first = ticks[0] - armed;
+    console.log(`  first tick ${first.toFixed(1)} ms after Enter`);
+    if (first < 80 - 1 || first > 80 + slack) t.fail(`the first tick came ${first.toFixed(1)} ms after Enter, not 80`);
+    const span = ticks[ticks.length - 1] - ticks[0];
+    const rate = (ticks.length - 1) / (span / 1000);
+    console.log(`  play: ${ticks.length} ticks, ${rate.toFixed(2)} a second`);
+    if (!(Math.abs(ticks.length - 1 - span / 80) <= 1)) t.fail(`${ticks.length} ticks over ${span.toFixed(0)} ms, not one every 80 ms`);
+
+    // The end: Escape, the game stops, and its alarm with it.
+    await t.tap('Escape');
+    await cdp.waitFor(t.page, 'bd.ended !== null', 10000, 'the end of the game');
+    const atEnd = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
+    await cdp.sleep(3000);
+    const later = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
+    if (later !== atEnd) t.fail(`the alarm fired ${later - atEnd} times after the game ended`);
+  };
+
+  // playFlatLevel with the pass record installed as soon as the game runs, then 4 s of play.
+  async function playFlatLevelRecorded(t) {
+    const start = t.start;
+    t.start = async opts => { await start(opts); await cdp.evaluate(t.page, RECORD); };
+    try {
+      await playFlatLevel(t);
+    } finally {
+      t.start = start;
+    }
+    if (!isPlay(await t.shot('play'))) t.fail('play did not start');
+    await cdp.sleep(4000);
+  }
+
+  tests.pictures_agree = async t => {
+    await t.page.send('Page.navigate', { url: `${t.url}pictures.html` });
+    await cdp.waitFor(t.page, 'window.bd && bd.ended !== null', 30000, 'the picture checks');
+    const faults = await cdp.evaluate(t.page, 'bd.faults');
+    const cases = await cdp.evaluate(t.page, 'bd.cases');
+    if (!(cases > 0)) t.fail('the picture table ran no case');
+    if (faults.length) t.fail(faults.slice(0, 8).join('; ') + (faults.length > 8 ? `; and ${faults.length - 8} more` : ''));
+  };
+};
