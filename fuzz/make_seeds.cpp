@@ -16,6 +16,7 @@
 #include "game.h"
 #include "level.h"
 #include "lvlcheck.h"
+#include "../tools/grdc/tiled.h"
 
 namespace {
 
@@ -170,6 +171,27 @@ void level_seeds(const std::string& game, const std::string& out)
     Bytes far(offsetof(_Level, evil_start), 0);
     put32(&far, INT32_MAX);
     write_bytes(out + "/fuzz_level/enemy_at_int_max.grd", far);
+}
+
+// Every shipped level as the Tiled maps grdc writes: TMX in each layer encoding, and JSON.
+void tiled_seeds(const std::string& game, const std::string& out)
+{
+    make_dir(out + "/fuzz_tiled");
+    const char* const data_names[] = {"csv", "base64", "zlib", "gzip"};
+    for (const LevelFile& lf : shipped_levels(game)) {
+        _Level* l = load_level(lf.path.c_str());
+        if (!l) {
+            fail(lf.path + ": cannot load");
+            continue;
+        }
+        for (int d = DATA_CSV; d <= DATA_GZIP; d++) {
+            std::string tmx = write_tiled_map(l, TILED_TMX, "kit", d);
+            write_bytes(out + "/fuzz_tiled/" + lf.name + "_" + data_names[d] + ".tmx", Bytes(tmx.begin(), tmx.end()));
+        }
+        std::string tmj = write_tiled_map(l, TILED_JSON, "kit");
+        write_bytes(out + "/fuzz_tiled/" + lf.name + ".tmj", Bytes(tmj.begin(), tmj.end()));
+        release_level(l);
+    }
 }
 
 // Fonts ---------------------------------------------------------------------------------------
@@ -487,6 +509,7 @@ int main(int argc, char** argv)
     const std::string game = argv[1], out = argv[2];
     make_dir(out);
     level_seeds(game, out);
+    tiled_seeds(game, out);
     font_seeds(game, out);
     picture_seeds(game, out);
     SDL_Quit();

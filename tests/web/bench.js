@@ -1,5 +1,7 @@
 // bench.js: runs the benchmark page (build-web/bench.html) in headless Chromium and prints
-// its table: for each screen the frames a second and the time of a pass.
+// its table: for each screen the frames a second and the time of a pass; then the touch
+// layer's cost: the game's own page in play, walking, with its touch controls hidden and
+// shown (the frame time, the time from one display frame to the next, is where it shows).
 // usage: node tests/web/bench.js WEB_DIR
 'use strict';
 const cdp = require('./cdp');
@@ -9,6 +11,52 @@ const webDir = process.argv[2];
 if (!webDir) {
   console.error('usage: node bench.js WEB_DIR');
   process.exit(2);
+}
+
+// The game's page (site/index.html) played to a level through the level sets, then 3 s of
+// walking right with the touch controls hidden and 3 s with them shown, each sampled from
+// the page's display frames (requestAnimationFrame) and the game's passes.
+async function touchCost(page, url) {
+  await page.send('Page.navigate', { url: url + 'site/' });
+  await cdp.waitFor(page, 'window.bd && bd.passes.length > 0 && window.Module && Module._web_touch_key', 30000, 'the game\'s page');
+  const rows = await cdp.evaluate(page, `(async () => {
+    const sleep = ms => new Promise(r => setTimeout(r, ms));
+    const screen = () => bd.passes[bd.passes.length - 1][0];
+    // Controls pressed as a finger would, so the page keeps its touch layout.
+    const tapUntil = async (key, done) => {
+      for (let n = 0; n < 20 && !done(); n++) {
+        Module._web_touch_key(key, 1);
+        Module._web_touch_key(key, 0);
+        await sleep(400);
+      }
+      if (!done()) throw new Error('key ' + key + ' did not lead on');
+    };
+    await sleep(1500);
+    await tapUntil(32, () => screen() === 1);
+    await tapUntil(13, () => screen() === 2);
+    Module._web_touch_key(275, 1);
+    const sample = async (shown, name) => {
+      document.body.classList.toggle('touch', shown);
+      window.dispatchEvent(new Event('resize'));
+      await sleep(500);
+      const gaps = [], from = bd.passes.length;
+      let last = 0, stop = false;
+      const tick = now => { if (last) gaps.push(now - last); last = now; if (!stop) requestAnimationFrame(tick); };
+      requestAnimationFrame(tick);
+      await sleep(3000);
+      stop = true;
+      const ms = bd.passes.slice(from).filter(p => p[0] === 2).map(p => p[1]).sort((a, b) => a - b);
+      gaps.sort((a, b) => a - b);
+      const at = (a, q) => a[Math.min(a.length - 1, Math.floor(q * a.length))];
+      return { name, frames: gaps.length, fps: gaps.length / 3, gap: at(gaps, 0.5), gap95: at(gaps, 0.95), pass: at(ms, 0.5) };
+    };
+    const rows = [await sample(false, 'hidden'), await sample(true, 'shown'), await sample(false, 'hidden'), await sample(true, 'shown')];
+    Module._web_touch_key(275, 0);
+    return rows; })()`);
+  console.log('touch controls  frames  frames/s  median frame ms  95% frame ms  median pass ms');
+  for (const r of rows)
+    console.log(`${r.name.padEnd(14)} ${String(r.frames).padStart(7)} ${r.fps.toFixed(1).padStart(9)} ${r.gap.toFixed(2).padStart(16)}` +
+                ` ${r.gap95.toFixed(2).padStart(13)} ${r.pass.toFixed(2).padStart(15)}`);
 }
 
 serve(webDir, 0, async (server, url) => {
@@ -27,6 +75,7 @@ serve(webDir, 0, async (server, url) => {
                   ` ${row.median.toFixed(2).padStart(10)} ${row.p95.toFixed(2).padStart(7)}` +
                   ` ${row.max.toFixed(2).padStart(11)} ${row.gap95.toFixed(1).padStart(17)}`);
     console.log(`play tick: ${r.playTicksPerSecond.toFixed(2)} a second (80 ms: 12.5)`);
+    await touchCost(page, url);
   } catch (e) {
     console.error(`the benchmark failed: ${e.message}`);
     code = 1;

@@ -154,6 +154,7 @@ const KEYS = {
   Right: ['ArrowRight', 'ArrowRight', 39],
   a: ['a', 'KeyA', 65],
   f: ['f', 'KeyF', 70],
+  x: ['x', 'KeyX', 88],
   s: ['s', 'KeyS', 83],
 };
 

@@ -107,6 +107,15 @@ const cellX = c => 75 + 16 * c;
 const cellY = r => 75 + 16 * r;
 // 0 when the hero's figure at view column c (rows 16 to 19) shows only sky.
 const heroArea = (f, c) => diff(f, cellX(c), cellY(16), cellX(c), cellY(8), 32, 64);
+// The top row of the hero's figure in the view, -1 when none shows: the first row from 8 down
+// with a cell unlike the sky of row 7 (which the highest jump does not reach; the sky's
+// blocks are above it, the walls in view columns 0 and 1).
+const heroTop = f => {
+  for (let r = 8; r < 20; r++)
+    for (let c = 2; c < 30; c++)
+      if (diff(f, cellX(c), cellY(r), cellX(c), cellY(7), 16, 16) > 20) return r;
+  return -1;
+};
 // The view column of the hero's figure, -1 when none shows.
 const heroColumn = f => { for (let c = 0; c < 29; c++) if (heroArea(f, c) > 100) return c; return -1; };
 const isPlay = f => ink(f, 350, 250, 200, 40) > 7000;
@@ -257,38 +266,32 @@ tests.play_walk_jump_shoot = async t => {
   if (!(diff(stand, heroX, feetY, heroX, skyY, 32, 32) > 50)) t.fail('the hero is not standing');
   if (countColour(stand, heroX, cellY(16), 32, 64, '255 255 255') > 0) t.fail('a white box around the hero');
 
-  await t.hold('a', 120);
-  await cdp.sleep(250);
-  const air = await t.shot('air');
-  if (diff(air, heroX, feetY, heroX, skyY, 32, 32) !== 0) t.fail('the hero did not rise');
-  await t.waitShot(f => diff(f, heroX, feetY, heroX, skyY, 32, 32) > 50, 'the hero landing', 5000);
-  await cdp.sleep(300);
-  const landed = await t.shot('landed');
+  // Each key is held until what it does shows (a tick may come late on a busy machine),
+  // then let go.
+  const air = await t.holdUntil('a', f => heroTop(f) >= 0 && heroTop(f) < 15, 'the hero rising after a');
+  if (diff(air, heroX, feetY, heroX, skyY, 32, 32) !== 0) t.fail(`the hero did not rise (its top at row ${heroTop(air)}, column ${heroColumn(air)})`);
+  const landed = await t.waitShot(f => heroTop(f) === 16, 'the hero landing', 5000);
 
   const rowY = cellY(17), bandX = cellX(7);
   if (diff(landed, bandX, rowY, bandX, skyY, 320, 16) !== 0) t.fail('something flies before the shot');
-  await t.hold('s', 120);
-  await cdp.sleep(300);
-  const shot = await t.shot('shot');
-  if (!(diff(shot, bandX, rowY, bandX, skyY, 320, 16) > 0)) t.fail('no bullet in flight');
-  await cdp.sleep(1500);
+  await t.holdUntil('s', f => diff(f, bandX, rowY, bandX, skyY, 320, 16) > 0, 'a bullet in flight after s');
+  await t.waitShot(f => diff(f, bandX, rowY, bandX, skyY, 320, 16) === 0, 'the bullet gone', 5000);
 
   // Left walks the hero a step or two back and turns it: drawn mirrored, still keyed white.
-  await t.hold('Left', 120);
+  await t.holdUntil('Left', f => heroColumn(f) >= 0 && heroColumn(f) < 4, 'the hero walking left');
   await cdp.sleep(300);
   const left = await t.shot('left');
   if (!(diff(left, cellX(2), cellY(16), cellX(2), cellY(8), 64, 64) > 100)) t.fail('no left-facing hero');
   if (countColour(left, cellX(2), cellY(16), 64, 64, '255 255 255') > 0) t.fail('a white box around the left-facing hero');
 
-  await t.hold('Right', 500);
+  await t.holdUntil('Right', f => heroColumn(f) >= 6 && heroColumn(f) <= 12, 'the hero walking right');
   await cdp.sleep(300);
   const walked = await t.shot('walked');
   if (heroArea(walked, 4) !== 0) t.fail('the hero did not walk away from its start');
   if (!(diff(walked, 75, 203, 123, 203, 16, 64) > 100)) t.fail('the view scrolled too early');
-  await t.hold('Right', 2500);
+  await t.holdUntil('Right', f => diff(f, 75, 203, 123, 203, 16, 64) === 0, 'the view scrolling', 8000);
   await cdp.sleep(300);
   const scrolled = await t.shot('scrolled');
-  if (diff(scrolled, 75, 203, 123, 203, 16, 64) !== 0) t.fail('the view did not scroll');
   if (!(heroArea(scrolled, 15) > 100)) t.fail('the hero is not at view column 15');
 };
 
@@ -475,12 +478,16 @@ async function centreOf(page, id) {
   return { x: r[0], y: r[1] };
 }
 
-// A finger on the control for ms, and lifted.
+// A finger on the control for ms, and lifted. Gives how long the page saw it down.
 async function touchTap(t, id, ms) {
   const p = await centreOf(t.page, id);
+  await cdp.evaluate(t.page, `window.tapSeen = []; if (!window.tapWatch) { window.tapWatch = true;
+    for (const type of ['touchstart', 'touchend']) addEventListener(type, e => tapSeen.push(performance.now()), true); }`);
   await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
   await cdp.sleep(ms);
   await cdp.touch(t.page, []);
+  const seen = await cdp.evaluate(t.page, 'tapSeen');
+  return seen.length === 2 ? seen[1] - seen[0] : -1;
 }
 
 // A phone: the picture wholly on screen and no control over it, then a whole round by touch
@@ -502,14 +509,27 @@ async function phoneRound(t) {
     }).map(b => b.id); })()`);
   if (over.length) t.fail(`controls over the picture: ${over}`);
   await t.waitShot(isMenu, 'the menu');
+  // A key (one the game does not read) hides the controls; the next touch brings them back.
+  await t.tap('x');
+  if (await cdp.evaluate(t.page, "document.body.classList.contains('touch') || getComputedStyle(document.getElementById('touch')).display !== 'none'"))
+    t.fail('the touch controls still show while the keyboard is in use');
+  const middle = await centreOf(t.page, 'canvas');
+  await cdp.touchStart(t.page, [{ ...middle, id: 1 }]);
+  await cdp.touch(t.page, []);
+  await cdp.waitFor(t.page, "document.body.classList.contains('touch') && document.activeElement === document.getElementById('canvas') && !bd.paused", 2000, 'the touch controls back after a touch');
   // Each tap acts once: the cursor moves one row, and stays there past two more polls.
-  for (const [id, row] of [['t-down', '1'], ['t-down', '2'], ['t-up', '1'], ['t-up', '0'], ['t-down', '1']]) {
-    await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
-    await t.waitShot(f => cursorRows(f) === row, `a tap on ${id} moving the cursor to row ${row}`, 2000);
+  const rowAfterTap = async (id, row) => {
+    const held = await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
+    const what = `a tap on ${id} (down ${held.toFixed(0)} ms in the page) moving the cursor to row ${row}`;
+    let last = null;
+    await t.waitShot(f => { last = f; return cursorRows(f) === row; }, what, 2000)
+      .catch(() => t.fail(`${what}: it is on rows "${cursorRows(last)}"`));
     await cdp.sleep(600);
     const f = await t.shot('row');
-    if (cursorRows(f) !== row) t.fail(`a tap on ${id} moved the cursor to row ${cursorRows(f)}, not only to ${row}`);
-  }
+    if (cursorRows(f) !== row) t.fail(`${what}: it moved on to row ${cursorRows(f)}`);
+  };
+  for (const [id, row] of [['t-down', '1'], ['t-down', '2'], ['t-up', '1'], ['t-up', '0'], ['t-down', '1']])
+    await rowAfterTap(id, row);
   await touchTap(t, 't-select', 50);
   await t.waitShot(f => ink(f, 300, 120, 280, 40) > 5000, 'the credits after Select');
   await touchTap(t, 't-down', 50);
@@ -517,10 +537,8 @@ async function phoneRound(t) {
   await touchTap(t, 't-start', 50);
   await t.waitShot(isMenu, 'the menu after Start on the credits');
   if (cursorRows(await t.shot('back')) !== '2') t.fail('a tap of Down on the credits did not move the menu\'s cursor once');
-  await touchTap(t, 't-up', 50);
-  await t.waitShot(f => cursorRows(f) === '1', 'the cursor on row 1');
-  await touchTap(t, 't-up', 50);
-  await t.waitShot(f => cursorRows(f) === '0', 'the cursor on row 0');
+  await rowAfterTap('t-up', '1');
+  await rowAfterTap('t-up', '0');
   await touchTap(t, 't-select', 50);
   await t.waitShot(f => isMenu(f) && ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
   await touchTap(t, 't-select', 50);
@@ -534,11 +552,10 @@ async function phoneRound(t) {
   await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking off its start', 3000);
   // A second finger jumps while the first still walks.
   await cdp.touchStart(t.page, [{ ...right, id: 1 }, { ...jumpAt, id: 2 }]);
-  await t.waitShot(f => { for (let c = 5; c < 15; c++) if (diff(f, cellX(c), cellY(18), cellX(c), cellY(8), 32, 32) === 0 && heroArea(f, c) === 0 && diff(f, cellX(c), cellY(14), cellX(c), cellY(8), 32, 32) > 50) return true; return false; },
-    'the hero in the air while walking', 3000);
+  const start = heroColumn(await t.shot('walking'));
+  await t.waitShot(f => heroTop(f) >= 0 && heroTop(f) < 15 && heroColumn(f) > start, 'the hero in the air while walking', 3000);
   await cdp.touch(t.page, []);
-  await cdp.sleep(1500);
-  const landed = await t.waitShot(f => { for (let c = 5; c < 16; c++) if (diff(f, cellX(c), cellY(18), cellX(c), cellY(8), 32, 32) > 50) return true; return false; }, 'the hero landing');
+  const landed = await t.waitShot(f => heroTop(f) === 16, 'the hero landing', 5000);
   const rowY = cellY(17);
   const before = diff(landed, cellX(7), rowY, cellX(7), cellY(8), 320, 16);
   await touchTap(t, 't-shoot', 50);
@@ -580,10 +597,19 @@ tests.stuck_key = async t => {
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: pause.x, y: pause.y, button: 'left', clickCount: 1 });
   await cdp.waitFor(t.page, `bd.paused === false && document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, 3000, 'play going on');
-  await cdp.sleep(500);
+  // It stands: two frames a second apart are the same (a step is a whole column), and it is
+  // where the pause caught it, give or take the step of the tick that ran as the pause began.
+  await cdp.sleep(400);
   const after = await t.shot('resumed');
-  if (heroColumn(after) !== heroColumn(paused))
-    t.fail(`the hero walked on from view column ${heroColumn(paused)} to ${heroColumn(after)} after Right was let go elsewhere`);
+  await cdp.sleep(1000);
+  const later = await t.shot('later');
+  if (!(heroColumn(after) >= 0)) t.fail('no hero after the pause');
+  let changed = 0;
+  for (let j = 75; j < 459; j++)
+    for (let i = 75; i < 555; i++)
+      if (pixel(after, i, j) !== pixel(later, i, j)) changed++;
+  if (changed || Math.abs(heroColumn(after) - heroColumn(paused)) > 1)
+    t.fail(`the hero walked on after Right was let go elsewhere (${changed} pixels changed; view column ${heroColumn(paused)}, then ${heroColumn(after)}, ${heroColumn(later)})`);
 };
 
 // Failures said on the page: a refused ?run= file (the game's own line, which has no line
@@ -737,6 +763,36 @@ tests.fullscreen = async t => {
   await cdp.waitFor(t.page, '!document.fullscreenElement', 3000, 'the page after f again');
 };
 
+// web/serve.js: ETag and Last-Modified on every file, 304 for a copy the client names, 200
+// for another; a port in use and a word for a port are one line each, before anything.
+tests.serve_js = async t => {
+  const http = require('http');
+  const get = (url, headers = {}) => new Promise((resolve, reject) =>
+    http.get(url, { headers }, res => { res.resume(); res.on('end', () => resolve(res)); }).on('error', reject));
+  for (const [file, enc] of [['index.html', ''], ['brambledash.data', 'gzip']]) {
+    const url = `${t.url}site/${file}`;
+    const first = await get(url, { 'Accept-Encoding': enc });
+    const { etag } = first.headers, modified = first.headers['last-modified'];
+    if (first.statusCode !== 200 || !etag || !modified) t.fail(`${file}: ${first.statusCode}, ETag ${etag}, Last-Modified ${modified}`);
+    for (const [headers, want] of [[{ 'If-None-Match': etag }, 304], [{ 'If-Modified-Since': modified }, 304],
+                                   [{ 'If-None-Match': '"other"' }, 200], [{ 'If-None-Match': etag, 'If-Modified-Since': 'x' }, 304],
+                                   [{ 'If-Modified-Since': new Date(Date.parse(modified) - 1000).toUTCString() }, 200]]) {
+      const res = await get(url, { 'Accept-Encoding': enc, ...headers });
+      if (res.statusCode !== want) t.fail(`${file} with ${JSON.stringify(headers)}: ${res.statusCode}, not ${want}`);
+    }
+  }
+  const serveJs = path.join(__dirname, '../../web/serve.js');
+  const port = new URL(t.url).port;
+  const run = args => { try { execFileSync('node', [serveJs, ...args], { stdio: 'pipe' }); return [0, '']; }
+                        catch (e) { return [e.status, e.stderr.toString()]; } };
+  for (const [args, code, says] of [[['--check', port], 1, `port ${port} is in use`], [['--check', 'x80'], 2, 'is not a port'],
+                                     [['--check', '65536'], 2, 'is not a port'], [[webDir, port], 1, `port ${port} is in use`]]) {
+    const [got, err] = run(args);
+    if (got !== code || !err.includes(says) || err.trim().split('\n').length !== 1)
+      t.fail(`serve.js ${args.join(' ')}: exit ${got}, said "${err.trim()}"`);
+  }
+};
+
 // The clock's and the pictures' tests live in their own file.
 require('./clock_pictures')(tests, { cdp, playFlatLevel, isPlay });
 
@@ -798,10 +854,8 @@ async function runTest(name, url, outDir) {
       const until = Date.now() + ms;
       for (;;) {
         const f = await cdp.frame(page);
-        if (cond(f)) {
-          await cdp.savePng(page, path.join(outDir, 'now.png'));
+        if (cond(f))
           return f;
-        }
         if (Date.now() > until) {
           await cdp.savePng(page, path.join(outDir, 'timed-out.png'));
           t.fail(`timed out after ${ms} ms waiting for ${what}`);
@@ -811,6 +865,15 @@ async function runTest(name, url, outDir) {
     },
     tap: (...keys) => cdp.tap(page, ...keys),
     hold: (key, ms) => cdp.hold(page, key, ms),
+    // A key held until cond holds for the canvas, then let go.
+    holdUntil: async (key, cond, what, ms = 5000) => {
+      await cdp.keyDown(page, key);
+      try {
+        return await t.waitShot(cond, what, ms);
+      } finally {
+        await cdp.keyUp(page, key);
+      }
+    },
     // A key held 120 ms (less than the menu's 230 ms poll, so it acts at most once) and let
     // go, again until cond holds.
     tapUntil: async (key, cond, what) => {
@@ -819,9 +882,14 @@ async function runTest(name, url, outDir) {
         await cdp.sleep(350);
         if (cond(await t.shot('now'))) return;
       }
-      t.fail(what);
+      t.fail(`${what} (${await pageState()})`);
     },
   };
+  // What the page is doing, for a failure's message.
+  const pageState = () => cdp.evaluate(page, `(() => { const now = performance.now();
+    return 'paused ' + bd.paused + ', focus on #' + (document.activeElement && document.activeElement.id) +
+      ', page focused ' + document.hasFocus() + ', ' + bd.passes.filter(p => p[2] > now - 1000).length + ' passes in the last second'; })()`)
+    .catch(e => e.message);
   try {
     await tests[name](t);
     const stderr = t.allowStderr ? '' : await cdp.evaluate(page, 'bd.stderr').catch(() => '');
