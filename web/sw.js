@@ -11,9 +11,10 @@ const FILES = [
 const PAGE = 'index.html';
 
 self.addEventListener('install', event => {
-  // Fetched past the browser's HTTP cache, so the new build's files are the new ones.
+  // Each file asked of the server again ("no-cache"): the copy the page has just downloaded
+  // costs only a "not modified", and a new build's files come new.
   event.waitUntil(caches.open(CACHE)
-    .then(cache => cache.addAll(FILES.map(f => new Request(f, { cache: 'reload' }))))
+    .then(cache => cache.addAll(FILES.map(f => new Request(f, { cache: 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 

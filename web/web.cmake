@@ -106,6 +106,11 @@ foreach(out brambledash.js brambledash.wasm brambledash.data)
     VERBATIM)
   list(APPEND web_gz ${SITE_DIR}/${out}.gz)
 endforeach()
+add_custom_command(OUTPUT ${SITE_DIR}/index.html.gz
+  COMMAND gzip -9 -n -k -f ${SITE_DIR}/index.html
+  DEPENDS ${SITE_DIR}/index.html
+  VERBATIM)
+list(APPEND web_gz ${SITE_DIR}/index.html.gz)
 
 # The service worker keeps this build for offline visits; its cache is named by a hash of
 # everything it keeps, so a new build replaces the old one (web/stamp.cmake).

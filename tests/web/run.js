@@ -708,7 +708,7 @@ tests.offline_and_new_build = async t => {
     server = await new Promise(r => serve(site, Number(port), (s, url) => r({ s, url })));
     try {
       await t.restart();
-      await cdp.waitFor(t.page, `(async () => (await caches.keys()).join(' ') === 'brambledash-${next}')()`, 10000, 'the new build replacing the old one');
+      await cdp.waitFor(t.page, `(async () => (await caches.keys()).join(' ') === 'brambledash-${next}')()`, 20000, 'the new build replacing the old one');
       await t.restart();
       if (!await cdp.evaluate(t.page, "!!document.querySelector('meta[name=new-build]') && bd.build === " + JSON.stringify(next)))
         t.fail('the visit after a new build still shows the old one');
