@@ -1,6 +1,6 @@
 // fuzz_picture: BMP bytes loaded the way the game loads its pictures (load_picture: the
 // header check, then SDL's reader), then drawn every way the game draws one, on screens of
-// 16, 24 and 32 bits: in every image slot through the play screen (tiles, the keyed sprites,
+// 16, 24 and 32 bits: in every image slot through a play frame (tiles, the keyed sprites,
 // hero and grandmas mirrored), the intro, both menu pages and the credits (the mix, with and
 // without its random nudge), the mirrored blit both ways past the screen's edges, and the
 // pixels read with getpixel and written back with setpixel, which must leave the picture's
@@ -204,10 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < SCREENS; i++) {
         SDL_Surface* screen = sprite ? screens[i] : small_screens[i];
         front = screen;
-        for (int dir = 0; dir < 2; dir++) {
-            set_scene(dir);
-            render_map(screen, arena);
-        }
+        // Grandmas face both ways in each frame; the hero faces right on the 24-bit screen.
+        set_scene(i % 2);
+        render_map(screen, arena);
         front = small_screens[i];
         render_enter_level();
         shown_logo = 1;

@@ -142,9 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int draw = frame % DRAW_EVERY == 0 || cur_scr != drawn_scr || last;
             if (draw)
                 drawn_scr = cur_scr;
+            // A frame not drawn leaves the tiles' pictures out too: only drawing reads
+            // them, and 720 clipped blits are most of what is left of its cost.
             front = draw ? screen : blank;
+            SDL_Surface* tiles[TILE_SLOTS];
+            memcpy(tiles, gfx, sizeof tiles);
+            if (!draw)
+                memset(gfx, 0, sizeof tiles);
             SDL_FillRect(front, nullptr, 0);
             render();
+            memcpy(gfx, tiles, sizeof tiles);
             front = screen;
         }
     }
