@@ -1,6 +1,9 @@
-// Fuzzes the icon maker: the input bytes as a BMP file and, when SDL refuses them, as a
-// small picture (width, height and icon size from the first bytes, then RGB pixels).
+// Fuzzes the icon maker: the input bytes as a BMP file read as mkicon reads its picture (the
+// game's header check, then SDL's reader) and, when that refuses them, as a small picture
+// (width, height and icon size from the first bytes, then RGB pixels).
 #include "../tools/mkicon/icon.cpp"
+
+#include "files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +48,7 @@ void check(SDL_Surface* picture, int size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const int icon_size = size ? data[size - 1] % MAX_ICON / 4 + 1 : 1;
-    SDL_Surface* bmp = SDL_LoadBMP_RW(SDL_RWFromConstMem(data, int(size)), 1);
+    SDL_Surface* bmp = load_picture_mem(data, size);
     if (bmp) {
         check(bmp, icon_size);
         SDL_FreeSurface(bmp);
