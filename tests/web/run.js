@@ -617,6 +617,9 @@ tests.stuck_key = async t => {
 // starts the game), a page opened from disk and a browser without WebAssembly.
 tests.error_messages = async t => {
   t.allowStderr = true;
+  // The page's requests go to the network, never to the build a service worker keeps.
+  await t.page.send('Network.enable');
+  await t.page.send('Network.setBypassServiceWorker', { bypass: true });
   const logText = () => cdp.evaluate(t.page, "document.getElementById('log').classList.contains('on') ? document.getElementById('log').textContent : ''");
   for (const run of ['nothere.grd', '../index.html', 'level', 'x'.repeat(300)]) {
     await t.start({ run });
@@ -624,7 +627,6 @@ tests.error_messages = async t => {
     await cdp.waitFor(t.page, `document.getElementById('log').textContent.includes(${JSON.stringify(line)})`, 3000, `the line "${line}" on the page`);
     if (!(await logText()).includes(line)) t.fail(`the line for ${run} is not shown`);
   }
-  await t.page.send('Network.enable');
   for (const file of ['brambledash.data', 'brambledash.wasm']) {
     await t.page.send('Network.setBlockedURLs', { urls: [`*${file}`] });
     await t.page.send('Page.navigate', { url: t.game });
