@@ -1,10 +1,13 @@
 // fuzz_picture: BMP bytes loaded the way the game loads its pictures (load_picture: the
 // header check, then SDL's reader), then drawn every way the game draws one, on screens of
-// 16, 24 and 32 bits: in every image slot through the play screen (tiles, the keyed sprites,
-// hero and grandmas mirrored), the intro, both menu pages and the credits (the mix and the
-// mirrored grandma), the mirrored blit both ways past the screen's edges, and every pixel
-// read with getpixel and written back with setpixel, which must leave the picture's bytes
-// as they were.
+// 16, 24 and 32 bits: in every image slot through a play frame (tiles, the keyed sprites,
+// hero and grandmas mirrored), the intro, both menu pages and the credits (the mix, with and
+// without its random nudge), the mirrored blit both ways past the screen's edges, and the
+// pixels read with getpixel and written back with setpixel, which must leave the picture's
+// bytes as they were. The credits and the mirrored blits, whose cost grows with the screen's
+// area pixel by pixel, go to small screens of the same layouts, and so do the intro and the
+// menu (pictures at fixed places, and text), and the play frames of a picture larger than a
+// sprite; a sprite's play frames go to the game's size.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@
 #include "game.h"
 #include "interface.h"
 #include "level.h"
+#include "reset.h"
 
 namespace {
 
@@ -31,12 +35,20 @@ const struct {
     {24, 0xFF0000, 0x00FF00, 0x0000FF},
     {32, 0xFF0000, 0x00FF00, 0x0000FF},
 };
-constexpr int TILE_LIMIT = 64 * 64;      // larger pictures are not used as tiles: 720 whole
-                                         // blits of a big picture a frame only cost time
-constexpr int PIXEL_LIMIT = 1 << 20;     // the read-back check covers pictures up to this
+constexpr int TILE_LIMIT = CELL_PIXELS * CELL_PIXELS;  // larger pictures are not used as
+                                         // tiles: 720 whole blits of one a frame only cost time
+constexpr int SPRITE_LIMIT = 64 * 64;    // larger pictures are drawn on the small screens only
+constexpr int READ_LIMIT = 1 << 16;      // the read-back covers pictures up to this whole, and
+                                         // the first and last rows of larger ones
+// The small screens: larger than the game's sprites and smaller than its big pictures, so
+// the mix and the mirrored blits meet pictures smaller and larger than the screen.
+constexpr int SMALL_W = 32;
+constexpr int SMALL_H = 24;
 constexpr int HERO_CELL = 5 * COLUMN_CELLS + 10;
 
 SDL_Surface* screens[SCREENS];
+SDL_Surface* small_screens[SCREENS];
+SDL_Surface* blank;
 _Level* arena;
 char path[64];
 
@@ -79,7 +91,7 @@ void set_scene(int dir)
 
 void fill_slots(SDL_Surface* pic)
 {
-    const int tile_ok = pic && pic->w * pic->h <= TILE_LIMIT;
+    const int tile_ok = pic && long(pic->w) * pic->h <= TILE_LIMIT;
     for (SDL_Surface*& s : gfx)
         s = tile_ok ? pic : nullptr;
     for (int i = 0; i < 9; i++)
@@ -91,22 +103,31 @@ void fill_slots(SDL_Surface* pic)
     particles[0] = bg[0] = crest = logo = pic;
 }
 
-// getpixel then setpixel of the same value, over the whole picture, changes no byte.
+void read_row(SDL_Surface* pic, void* p, int y)
+{
+    const Uint8 bpp = pic->format->BitsPerPixel;
+    for (int x = 0; x < pic->w; x++) {
+        SDL_Color c;
+        const Uint32 v = getpixel(pic, x, y, bpp, pic->pitch, &c);
+        setpixel(p, Uint32(x), Uint32(y), v, bpp, pic->pitch);
+    }
+}
+
+// getpixel then setpixel of the same value, over the whole picture (or its first and last
+// rows, whole, for a large one), changes no byte.
 void read_back(SDL_Surface* pic)
 {
-    if (pic->w * pic->h > PIXEL_LIMIT)
-        return;
     void* p = lock(pic);
     if (p) {
         const size_t bytes = size_t(pic->pitch) * pic->h;
         std::vector<Uint8> before(static_cast<Uint8*>(p), static_cast<Uint8*>(p) + bytes);
-        const Uint8 bpp = pic->format->BitsPerPixel;
-        for (int y = 0; y < pic->h; y++)
-            for (int x = 0; x < pic->w; x++) {
-                SDL_Color c;
-                const Uint32 v = getpixel(pic, x, y, bpp, pic->pitch, &c);
-                setpixel(p, Uint32(x), Uint32(y), v, bpp, pic->pitch);
-            }
+        if (long(pic->w) * pic->h <= READ_LIMIT) {
+            for (int y = 0; y < pic->h; y++)
+                read_row(pic, p, y);
+        } else {
+            read_row(pic, p, 0);
+            read_row(pic, p, pic->h - 1);
+        }
         if (memcmp(before.data(), p, bytes) != 0)
             __builtin_trap();
     }
@@ -127,9 +148,9 @@ void mirror_both_ways(SDL_Surface* pic, SDL_Surface* screen)
     } places[] = {
         {0, 0, w, h},
         {-w / 2, -h / 2, w, h},
-        {SCREEN_W - w / 2, SCREEN_H - h / 2, w, h},
+        {screen->w - w / 2, screen->h - h / 2, w, h},
         {7, 9, w + 7, h + 3},
-        {SCREEN_W - 1, 3, w - 1, 1},
+        {screen->w - 1, 3, w - 1, 1},
         {-30000, 30000, 65535, 65535},
     };
     for (const auto& pl : places) {
@@ -148,9 +169,13 @@ int setup()
     for (int i = 0; i < SCREENS; i++) {
         const auto& f = screen_formats[i];
         screens[i] = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, f.bits, f.r, f.g, f.b, 0);
-        if (!screens[i])
+        small_screens[i] = SDL_CreateRGBSurface(SDL_SWSURFACE, SMALL_W, SMALL_H, f.bits, f.r, f.g, f.b, 0);
+        if (!screens[i] || !small_screens[i])
             return 0;
     }
+    blank = make_blank(screens[0]);
+    if (!blank)
+        return 0;
     make_arena();
     return arena != nullptr;
 }
@@ -175,21 +200,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     read_back(pic);
     fill_slots(pic);
     lives = 3;
-    for (SDL_Surface* screen : screens) {
+    const int sprite = long(pic->w) * pic->h <= SPRITE_LIMIT;
+    for (int i = 0; i < SCREENS; i++) {
+        SDL_Surface* screen = sprite ? screens[i] : small_screens[i];
         front = screen;
-        for (int dir = 0; dir < 2; dir++) {
-            set_scene(dir);
-            render_map(screen, arena);
-        }
+        // Grandmas face both ways in each frame; the hero faces right on the 24-bit screen.
+        set_scene(i % 2);
+        render_map(screen, arena);
+        front = small_screens[i];
         render_enter_level();
         shown_logo = 1;
         for (menu_level = 0; menu_level < 2; menu_level++)
             render_start();
         menu_level = 0;
+        // Credits frames from the first weight, which nudges its pixels at random, and the
+        // next, which does not. The 32-bit screen's mix builds a table of 65536 entries a
+        // frame: it gets one frame, the first weight's when the picture's width is odd.
+        reset_credits(blank);
         cur_scr = SCR_CREDITS;
-        render_credits();
-        mirror_both_ways(pic, screen);
+        if (screen_formats[i].bits == 32) {
+            if (pic->w % 2 == 0) {
+                front = blank;
+                render_credits();
+                front = small_screens[i];
+            }
+            render_credits();
+        } else {
+            render_credits();
+            render_credits();
+        }
+        mirror_both_ways(pic, small_screens[i]);
     }
+    front = screens[0];
     fill_slots(nullptr);
     SDL_FreeSurface(pic);
     return 0;

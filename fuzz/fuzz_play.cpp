@@ -2,41 +2,36 @@
 // alone is an input); after them one set-up byte and one byte a tick. The level is loaded as
 // "--run" loads it and played with the real alarm callbacks (the play tick, and the menu
 // after a game over) and the real frames, through deaths, the exit and game over, on the
-// dummy driver's screen with the game's own pictures and fonts.
+// dummy driver's screen with the game's own pictures and fonts. Every frame runs all its
+// rules; only some are drawn on the whole screen (see DRAW_EVERY), the rest on a 1 x 1 one.
 #include <SDL.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "game.h"
 #include "interface.h"
 #include "level.h"
+#include "play_input.h"
+#include "reset.h"
 
 namespace {
 
-constexpr int MAX_TICKS = 400;      // a few hundred ticks, each with one to four frames
-constexpr int DEFAULT_TICKS = 200;  // for an input that holds only a level
-constexpr Uint32 TICK_MS = PLAY_TICK_MS;  // the play tick as the intro screen arms it
-
-// The set-up byte.
-constexpr uint8_t SETUP_LIVES = 3;       // bits 0-1: lives at the start
-constexpr uint8_t SETUP_HIGH_SCORE = 4;  // the score starts just below the largest int
-constexpr int HIGH_SCORE = INT_MAX - 60;
-
-// A tick byte: the play keys, the frames after the tick, Enter; with bit 7 set the low bits
-// are the menu's keys instead.
-constexpr uint8_t TICK_LEFT = 1;
-constexpr uint8_t TICK_RIGHT = 2;
-constexpr uint8_t TICK_JUMP = 4;
-constexpr uint8_t TICK_SHOT = 8;
-constexpr int TICK_FRAMES_SHIFT = 4;     // bits 4-5: frames, less one
-constexpr uint8_t TICK_ENTER = 0x40;
-constexpr uint8_t TICK_MENU = 0x80;      // then bit 0 Up, bit 1 Down, bit 2 Space
+constexpr int DEFAULT_TICKS = PLAY_TICKS;  // for an input that holds only a level
+constexpr Uint32 TICK_MS = PLAY_TICK_MS;   // the play tick as the intro screen arms it
+// A frame costs about ten times more drawn on the whole screen than on the blank one, and
+// most of a frame's drawing repeats the last one: every DRAW_EVERY-th frame is drawn, and
+// so is the first frame of each screen (a new level, its intro, the menu, the credits) and
+// the input's last frame.
+constexpr int DRAW_EVERY = 64;
 
 char path[64];
+SDL_Surface* screen;  // the dummy driver's screen
+SDL_Surface* blank;   // where the frames not drawn go
+_Level* empty;        // an empty level, for reset_walk
 
 // Walk right, jump every tenth tick and fire every seventh.
 uint8_t default_tick(int t)
@@ -81,6 +76,11 @@ int setup()
     init();
     if (chdir(here) != 0)
         return 0;
+    screen = front;
+    blank = make_blank(screen);
+    empty = static_cast<_Level*>(calloc(1, sizeof(_Level)));
+    if (!blank || !empty)
+        return 0;
     memset(custom_lvl, 0, sizeof custom_lvl);
     snprintf(custom_lvl, sizeof custom_lvl, "%s", path);
     custom_level = 1;
@@ -104,6 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t tail_n = size - level_bytes;
     const uint8_t setup_byte = tail_n ? tail[0] : SETUP_LIVES;
 
+    // What the last input's frames left behind.
+    set_keys(0);
+    reset_credits(blank);
+    reset_walk(blank, empty);
+
     // A new game on this level, as the menu would start it, then Enter on its intro.
     score = (setup_byte & SETUP_HIGH_SCORE) ? HIGH_SCORE : 0;
     lives = setup_byte & SETUP_LIVES;
@@ -113,20 +118,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     menu_level = cl_pos = cl2_pos = 0;
     shown_logo = 1;
     cur_levels = cur_level = 0;
+    front = blank;  // its loading message is not looked at
     reload_level();
+    front = screen;
+    // As if the hero had walked that far: the view scrolls as walking scrolls it, and a
+    // death or the next level starts again at the left edge.
+    for (int n = (setup_byte >> SETUP_VIEW_SHIFT) * VIEW_STEP; n > 0; n--)
+        scroll_right();
     cur_scr = SCR_GAME;
     set_alarm(TICK_MS, proccess_game);
 
-    const int ticks = tail_n > 1 ? int(tail_n - 1 < MAX_TICKS ? tail_n - 1 : MAX_TICKS) : DEFAULT_TICKS;
+    const int ticks = tail_n > 1 ? int(tail_n - 1 < PLAY_TICKS ? tail_n - 1 : PLAY_TICKS) : DEFAULT_TICKS;
+    int frame = 0;
+    int drawn_scr = 0;  // the screen state the last drawn frame showed
     for (int t = 0; t < ticks && active == 1; t++) {
         const uint8_t b = tail_n > 1 ? tail[1 + t] : default_tick(t);
         set_keys(b);
         fire_alarm();
         run_alarm();
         const int frames = 1 + (b >> TICK_FRAMES_SHIFT & 3);
-        for (int k = 0; k < frames; k++) {
+        for (int k = 0; k < frames; k++, frame++) {
+            const int last = t == ticks - 1 && k == frames - 1;
+            const int draw = frame % DRAW_EVERY == 0 || cur_scr != drawn_scr || last;
+            if (draw)
+                drawn_scr = cur_scr;
+            // A frame not drawn leaves the tiles' pictures out too: only drawing reads
+            // them, and 720 clipped blits are most of what is left of its cost.
+            front = draw ? screen : blank;
+            SDL_Surface* tiles[TILE_SLOTS];
+            memcpy(tiles, gfx, sizeof tiles);
+            if (!draw)
+                memset(gfx, 0, sizeof tiles);
             SDL_FillRect(front, nullptr, 0);
             render();
+            memcpy(gfx, tiles, sizeof tiles);
+            front = screen;
         }
     }
     set_keys(0);

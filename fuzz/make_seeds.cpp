@@ -16,19 +16,19 @@
 #include "game.h"
 #include "level.h"
 #include "lvlcheck.h"
+#include "../tools/grdc/tiled.h"
+#include "play_input.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The play input after the level's bytes: one set-up byte, then one byte a tick.
-constexpr uint8_t SETUP_LIVES_3 = 3;     // bits 0-1: lives at the start
-constexpr uint8_t SETUP_HIGH_SCORE = 4;  // the score starts just below the largest int
-constexpr uint8_t TICK_SHOT = 8;         // 's' held in this tick
-constexpr uint8_t TICK_FRAMES_4 = 0x30;  // bits 4-5: frames drawn after the tick, less one
+// The play seeds (the layout is play_input.h's); each fits in PLAY_TICKS ticks.
 constexpr int SETTLE_TICKS = 24;         // a hero placed at row 0 has landed by then
 constexpr int SHOT_EVERY = 6;            // ticks between shots in the fighting seeds
-constexpr int BACK_TICKS = 60;           // ticks walking back left at the end of them
+constexpr int BACK_TICKS = 20;           // ticks walking back left at the end of them
+constexpr int WAY_TICKS = PLAY_TICKS - SETTLE_TICKS - 4;  // a way this long leaves time for Enter
+constexpr int FIGHT_TICKS = PLAY_TICKS - SETTLE_TICKS - BACK_TICKS;  // of the way, with shots
 
 int failed;
 
@@ -100,8 +100,9 @@ std::vector<LevelFile> shipped_levels(const std::string& game)
     return out;
 }
 
-// The shortest way to the exit, as tick keys, from the hero as the level loads it.
-std::vector<int> exit_keys(const std::string& path)
+// The shortest way to the exit, as tick keys, from the hero as the level loads it with the
+// view scrolled as set-up byte setup starts it; empty when there is none.
+std::vector<int> exit_keys(const std::string& path, uint8_t setup)
 {
     std::vector<int> keys;
     level = load_level(path.c_str());
@@ -111,14 +112,14 @@ std::vector<int> exit_keys(const std::string& path)
     }
     // As a level change leaves the game: the view at the map's left edge, no jump running.
     offset = 0;
+    for (int n = (setup >> SETUP_VIEW_SHIFT) * VIEW_STEP; n > 0; n--)
+        scroll_right();
     jump = jump_ok = shoot_ani = hero_ani = 0;
     SearchResult r;
     search_level(&r);
     if (r.found)
         for (int m : r.path)
             keys.push_back(move_keys(m));
-    else
-        fail(path + ": the search found no way to the exit");
     release_level(level);
     level = nullptr;
     return keys;
@@ -137,32 +138,58 @@ void level_seeds(const std::string& game, const std::string& out)
         write_bytes(out + "/fuzz_level/" + lf.name + ".grd", file);
         write_bytes(out + "/fuzz_play/" + lf.name + ".grd", file);
 
-        const std::vector<int> keys = exit_keys(lf.path);
-        if (keys.empty())
-            continue;
-        // To the exit with the grandmas left out, so the level is finished and the next loads.
-        Bytes quiet = file;
-        memset(quiet.data() + offsetof(_Level, evil_start), 0, sizeof(int32_t) * EVIL_SLOTS);
-        quiet.push_back(SETUP_LIVES_3);
-        quiet.insert(quiet.end(), SETTLE_TICKS, 0);
-        for (int k : keys)
-            quiet.push_back(uint8_t(k));
-        write_bytes(out + "/fuzz_play/" + lf.name + "_exit", quiet);
-
-        // The same way with the grandmas in, on a high score, stopping now and then to fire
-        // (a shot leaves only after frames in which the hero stands still), then back left
-        // so the view scrolls back, firing again.
-        Bytes fight = file;
-        fight.push_back(SETUP_LIVES_3 | SETUP_HIGH_SCORE);
-        fight.insert(fight.end(), SETTLE_TICKS, 0);
-        for (size_t i = 0; i < keys.size(); i++) {
-            if (i % SHOT_EVERY == 0 && !(keys[i] & KEY_JUMP))
-                fight.push_back(TICK_SHOT | TICK_FRAMES_4);
-            fight.push_back(uint8_t(keys[i]));
+        // From the level's start, and from the view started as far along as a short way to
+        // the exit leads from (the hero may start in a wall there).
+        if (exit_keys(lf.path, 0).empty())
+            fail(lf.path + ": the search found no way to the exit");
+        uint8_t far_setup = SETUP_VIEW_END;
+        for (;;) {
+            const size_t n = exit_keys(lf.path, far_setup).size();
+            if (!far_setup || (n > 0 && n <= size_t(WAY_TICKS)))
+                break;
+            far_setup = uint8_t(far_setup - (1 << SETUP_VIEW_SHIFT));
         }
-        for (int i = 0; i < BACK_TICKS; i++)
-            fight.push_back(i % SHOT_EVERY == 0 ? TICK_SHOT | TICK_FRAMES_4 : KEY_LEFT);
-        write_bytes(out + "/fuzz_play/" + lf.name + "_fight", fight);
+        const struct {
+            uint8_t setup;
+            const char* name;
+        } starts[] = {{0, ""}, {far_setup, "_end"}};
+        for (const auto& st : starts) {
+            const std::vector<int> keys = exit_keys(lf.path, st.setup);
+            if (keys.empty() || (st.setup == 0 && st.name[0]))
+                continue;
+            // The way with the grandmas left out, so the level is finished and the next
+            // loads when the way fits in the ticks.
+            Bytes quiet = file;
+            memset(quiet.data() + offsetof(_Level, evil_start), 0, sizeof(int32_t) * EVIL_SLOTS);
+            quiet.push_back(SETUP_LIVES | st.setup);
+            quiet.insert(quiet.end(), SETTLE_TICKS, 0);
+            for (size_t i = 0; i < keys.size() && i < size_t(PLAY_TICKS - SETTLE_TICKS); i++)
+                quiet.push_back(uint8_t(keys[i]));
+            // Enter on the intro of the level loaded again, then on into it.
+            const uint8_t after[] = {0, TICK_ENTER, TICK_ENTER, TICK_RIGHT, TICK_RIGHT | TICK_JUMP};
+            for (uint8_t b : after)
+                if (quiet.size() < sizeof(_Level) + 1 + PLAY_TICKS)
+                    quiet.push_back(b);
+            write_bytes(out + "/fuzz_play/" + lf.name + st.name + "_exit", quiet);
+
+            // The way's first ticks with the grandmas in, on a high score, stopping now and
+            // then to fire (a shot leaves only after frames in which the hero stands still),
+            // then back left so the view scrolls back, firing again.
+            Bytes fight = file;
+            fight.push_back(SETUP_LIVES | SETUP_HIGH_SCORE | st.setup);
+            fight.insert(fight.end(), SETTLE_TICKS, 0);
+            int ticks = 0;
+            for (size_t i = 0; i < keys.size() && ticks < FIGHT_TICKS; i++, ticks++) {
+                if (i % SHOT_EVERY == 0 && !(keys[i] & KEY_JUMP)) {
+                    fight.push_back(TICK_SHOT | TICK_FRAMES_4);
+                    ticks++;
+                }
+                fight.push_back(uint8_t(keys[i]));
+            }
+            for (int i = 0; i < BACK_TICKS; i++)
+                fight.push_back(i % SHOT_EVERY == 0 ? TICK_SHOT | TICK_FRAMES_4 : KEY_LEFT);
+            write_bytes(out + "/fuzz_play/" + lf.name + st.name + "_fight", fight);
+        }
     }
 
     // A file that ends after the first enemy slot, that enemy at the largest int: the rest
@@ -170,6 +197,27 @@ void level_seeds(const std::string& game, const std::string& out)
     Bytes far(offsetof(_Level, evil_start), 0);
     put32(&far, INT32_MAX);
     write_bytes(out + "/fuzz_level/enemy_at_int_max.grd", far);
+}
+
+// Every shipped level as the Tiled maps grdc writes: TMX in each layer encoding, and JSON.
+void tiled_seeds(const std::string& game, const std::string& out)
+{
+    make_dir(out + "/fuzz_tiled");
+    const char* const data_names[] = {"csv", "base64", "zlib", "gzip"};
+    for (const LevelFile& lf : shipped_levels(game)) {
+        _Level* l = load_level(lf.path.c_str());
+        if (!l) {
+            fail(lf.path + ": cannot load");
+            continue;
+        }
+        for (int d = DATA_CSV; d <= DATA_GZIP; d++) {
+            std::string tmx = write_tiled_map(l, TILED_TMX, "kit", d);
+            write_bytes(out + "/fuzz_tiled/" + lf.name + "_" + data_names[d] + ".tmx", Bytes(tmx.begin(), tmx.end()));
+        }
+        std::string tmj = write_tiled_map(l, TILED_JSON, "kit");
+        write_bytes(out + "/fuzz_tiled/" + lf.name + ".tmj", Bytes(tmj.begin(), tmj.end()));
+        release_level(l);
+    }
 }
 
 // Fonts ---------------------------------------------------------------------------------------
@@ -487,6 +535,7 @@ int main(int argc, char** argv)
     const std::string game = argv[1], out = argv[2];
     make_dir(out);
     level_seeds(game, out);
+    tiled_seeds(game, out);
     font_seeds(game, out);
     picture_seeds(game, out);
     SDL_Quit();

@@ -7,12 +7,14 @@
 # usage: scripts/setup.sh [--play | --package | --web]
 set -euo pipefail
 
-# Building and playing: a compiler, the build tools, SDL 1.2 and the PNG writer of the
-# icon tool.
+# Building and playing: a compiler, the build tools, SDL 1.2, the PNG writer of the
+# icon tool, and the XML, JSON and zlib libraries of grdc's Tiled maps (the data build
+# runs grdc).
 play_packages=(
   g++ cmake ninja-build pkg-config
   libsdl1.2-compat-dev
   libstb-dev
+  libpugixml-dev nlohmann-json3-dev zlib1g-dev
 )
 
 # Making the Debian package (scripts/package.sh): Debian's build flags and dpkg-shlibdeps.
@@ -28,6 +30,7 @@ test_packages=(
   xvfb xdotool x11-apps imagemagick libx11-dev
   desktop-file-utils appstream mandoc man-db lintian
   libcaca0
+  tiled
 )
 
 # The browser build (emscripten; Node runs it) and its tests in headless Chromium.

@@ -174,14 +174,14 @@ trap remove_package EXIT
 dpkg_retry -i "$deb" || fail "dpkg -i failed"
 installed=1
 [ "$(man -w brambledash)" = /usr/share/man/man6/brambledash.6.gz ] || fail "man does not find brambledash(6)"
-# The installed-command e2e test again, on the packaged command; tried up to three times
-# like the other e2e tests, since its key timing leans on the game's polls.
+# The installed-command e2e test again, on the packaged command, once: it waits for what
+# the screen shows.
 run_installed()
 {
   BD_INSTALLED_COMMAND=/usr/games/brambledash GAME_DIR="$build/game" TOOLS_DIR="$build/tools" \
     E2E_OUT="$work/e2e" bash "$root/tests/e2e/test_installed_run.sh"
 }
-run_installed || run_installed || run_installed || fail "the packaged game did not start and quit"
+run_installed || fail "the packaged game did not start and quit"
 BD_INSTALLED_COMMAND=/usr/games/brambledash GAME_DIR="$build/game" TOOLS_DIR="$build/tools" \
   E2E_OUT="$work/e2e" bash "$root/tests/e2e/test_installed_pace.sh" ||
   fail "the packaged game does not run at the display's pace"

@@ -258,6 +258,34 @@ e2e_key()
     done
 }
 
+# e2e_wait_screen NAME SECONDS TEST...: takes screenshot NAME until the command TEST NAME
+# succeeds; 1 when it has not within SECONDS, or the game has ended. A step whose timing
+# depends on the game waits so, for what the screen shows, never for a fixed time.
+e2e_wait_screen()
+{
+    local name=$1 tenths=$(( $2 * 10 )) i
+    shift 2
+    for i in $(seq "$tenths"); do
+        e2e_shot "$name" >/dev/null
+        "$@" "$name" && return 0
+        [ "$(e2e_running)" = 1 ] || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# e2e_menu_shown NAME: the screenshot shows the start menu's main page: its black panel over
+# the title picture, and the first row's text. e2e_wait_menu [SECONDS]: waits for it (the
+# title delay is over), as screenshot "menu"; the test fails when it does not come.
+e2e_menu_shown()
+{
+    [ "$(e2e_ink "$1" 400 320 150 80)" = 0 ] && [ "$(e2e_ink "$1" 125 175 100 16)" -gt 0 ]
+}
+e2e_wait_menu()
+{
+    e2e_wait_screen menu "${1:-10}" e2e_menu_shown || e2e_fail "no start menu within ${1:-10} s"
+}
+
 # e2e_shot NAME: the game window as E2E_OUT/<test>/NAME.png; prints that path.
 e2e_shot()
 {

@@ -44,17 +44,17 @@ play_level()
 }
 
 # From the title to play: "Play New Game", the first level set (--run plays its own file
-# instead), then Enter on the level's intro.
+# instead), then Enter on the level's intro; each step waits until its screen shows.
 play_enter()
 {
-    sleep 1.5
+    e2e_wait_screen menu 10 play_is_main_page || e2e_fail "no start menu within 10 s"
     e2e_key space
-    sleep 0.3
-    e2e_key space
-    sleep 0.6
-    e2e_shot intro >/dev/null
+    # A tap the menu saw twice has chosen the first set too: its intro shows already.
+    e2e_wait_screen menu 10 play_is_set_page_or_intro || e2e_fail "Single Player did not open the set page"
+    play_is_intro menu || e2e_key space
+    e2e_wait_screen intro 10 play_is_intro || e2e_fail "choosing the first set did not open the intro"
     e2e_key Return
-    sleep 0.5
+    e2e_wait_screen play 10 play_is_play || e2e_fail "Enter on the intro did not start play"
 }
 
 # play_diff NAME X1 Y1 X2 Y2 W H: how many pixels of the W x H region at (X1, Y1) differ
@@ -91,9 +91,18 @@ play_bullet_row()
 {
     play_diff "$1" "$(play_cell_x 7)" "$(play_cell_y 17)" "$(play_cell_x 7)" "$(play_cell_y 8)" 320 16
 }
+# The same as tests for e2e_wait_screen: the hero in the air, on the ground, a bullet flying.
+play_in_air() { [ "$(play_feet "$1")" = 0 ]; }
+play_on_ground() { [ "$(play_feet "$1")" -gt 50 ]; }
+play_bullet_flies() { [ "$(play_bullet_row "$1")" -gt 0 ]; }
 
 # Whether a screenshot shows the play screen (sky in the view), the intro ("Press Start"
 # under a black panel) or the start menu (the panel black there as well).
 play_is_play() { [ "$(e2e_ink "$1" 350 250 200 40)" -gt 7000 ]; }
 play_is_intro() { [ "$(e2e_ink "$1" 350 250 200 40)" -lt 50 ] && [ "$(e2e_ink "$1" 150 198 330 18)" -gt 200 ]; }
 play_is_menu() { [ "$(e2e_ink "$1" 350 250 200 40)" -lt 50 ] && [ "$(e2e_ink "$1" 150 198 330 18)" -lt 20 ]; }
+# The menu's two pages: only the first has a third row ("Exit", at 125, 275).
+play_is_main_page() { play_is_menu "$1" && [ "$(e2e_ink "$1" 125 275 60 16)" -gt 0 ]; }
+play_is_set_page_or_intro() {
+    play_is_intro "$1" || { play_is_menu "$1" && [ "$(e2e_ink "$1" 125 275 60 16)" -eq 0 ]; }
+}

@@ -8,7 +8,7 @@ source "$(dirname "$0")/menu_keys.sh"
 menu_need_data
 
 e2e_start
-sleep 1.5
+e2e_wait_menu
 menu_tap_until Down "[ \"\$(menu_cursor_row now)\" = 1 ]" || e2e_fail "Down did not reach \"Credits\""
 
 # The menu's panel is black above its rows; the credits mix covers that place.

@@ -26,7 +26,7 @@ cp "$GAME_DIR/level/level2.grd" "$player/my levels/far away.grd"
 # From the title through "Single Player" and the first set to the level's intro.
 to_intro()
 {
-    sleep 1.5
+    e2e_wait_menu
     e2e_key space space
     local i
     for i in 1 2 3 4 5 6 7 8 9 10; do

@@ -3,6 +3,7 @@
 # level 1 (with its grandmas removed, so nothing can kill the hero) is fed to the game as
 # held keys, and the intro of level 2 must follow.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/play_levels.sh"   # the screens' tests (play_is_intro, ...)
 
 [ -x "${TOOLS_DIR:-}/lvlcheck" ] || e2e_fail "no level checker at \$TOOLS_DIR/lvlcheck"
 HOLD="$E2E_OUT/test_level_play.hold"
@@ -52,22 +53,19 @@ mkdir -p "$E2E_OUT"
 E2E_PREPARE=strip_level1
 e2e_start
 [ -s "$HOLD" ] || e2e_fail "the checker wrote no hold script: $(cat "$E2E_OUT/test_level_play.check")"
-sleep 1.5                    # the title picture
+e2e_wait_screen menu 10 play_is_main_page || e2e_fail "no start menu within 10 s"
 e2e_key space                # "Single Player "
-e2e_key space                # "New Brambledash Levels"
-sleep 0.5
-e2e_shot intro1 >/dev/null
-[ "$(is_intro intro1)" = 1 ] || e2e_fail "no level intro after choosing the first set"
+# A tap the menu saw twice has chosen the first set too: its intro shows already.
+e2e_wait_screen menu 10 play_is_set_page_or_intro || e2e_fail "Single Player did not open the set page"
+play_is_intro menu || e2e_key space   # "New Brambledash Levels"
+e2e_wait_screen intro1 10 play_is_intro || e2e_fail "no level intro after choosing the first set"
 e2e_title_mask intro1
 e2e_key Return
-sleep 0.3
-e2e_shot play >/dev/null
-[ "$(is_intro play)" = 0 ] || e2e_fail "Enter did not start level 1"
+shows_play() { [ "$(is_intro "$1")" = 0 ]; }
+e2e_wait_screen play 10 shows_play || e2e_fail "Enter did not start level 1"
 
 play_hold_script
-sleep 1
-e2e_shot intro2 >/dev/null
-[ "$(is_intro intro2)" = 1 ] ||
+e2e_wait_screen intro2 5 play_is_intro ||
     e2e_fail "after the hold script the game still shows play, not the intro of \"$NEXT_TITLE\" (see $E2E_DIR)"
 e2e_title_mask intro2
 differ=$(e2e_mask_diff intro1 intro2)

@@ -38,6 +38,6 @@ expect_message bitmaps "255 255 255" 250      # "Loading.. Bitmaps", large font,
 e2e_release_open 1
 expect_message sound "0 0 255" 150            # "Loading Sound Effects...", small font, blue
 e2e_release_open 2
-sleep 1.5
+e2e_wait_menu
 e2e_quit_clean
 echo "ok: the loading messages show in their fonts and colours"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/menu_keys.sh"
 menu_need_data
 
 e2e_start
-sleep 1.5
+e2e_wait_menu
 menu_tap_until Down "[ \"\$(menu_cursor_row now)\" = 2 ]" || e2e_fail "Down did not reach \"Exit\""
 for n in 1 2 3 4 5 6 7 8 9 10; do
     [ "$(e2e_running)" = 1 ] || break

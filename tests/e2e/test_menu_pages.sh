@@ -18,8 +18,7 @@ for xy in "100 100" "320 240" "500 400" "126 176"; do
     [ "$(e2e_pixel title $xy)" = "$(e2e_pixel logo $xy)" ] || e2e_fail "title: pixel $xy is not the picture's"
 done
 
-sleep 1.2
-e2e_shot main >/dev/null
+e2e_wait_screen main 10 e2e_menu_shown || e2e_fail "no main page within 10 s"
 # shellcheck disable=SC2046
 [ "$(e2e_pixel main 10 10)" = "$(e2e_pixel logo 10 10)" ] || e2e_fail "main page: the frame is not the title picture"
 [ "$(e2e_ink main 300 120 280 40)" = 0 ] || e2e_fail "main page: the panel is not black"

@@ -12,7 +12,7 @@ make_flat() { play_level flat 120; }
 E2E_PREPARE=make_flat
 e2e_pad_setup
 e2e_start --run flat.grd
-sleep 1.5
+e2e_wait_menu
 
 # The menu: the hat moves the cursor, button 2 chooses; the credits: button 1 leaves.
 menu_pad_until down "[ \"\$(menu_cursor_row now)\" = 1 ]" || e2e_fail "hat down did not reach row 1"
@@ -31,19 +31,15 @@ menu_pad_until b1 "play_is_play now" || e2e_fail "button 1 on the intro did not 
 sleep 0.3
 e2e_shot stand >/dev/null
 [ "$(play_bullet_row stand)" = 0 ] || e2e_fail "something flies before the shot"
-e2e_pad_hold b2 120
-sleep 0.3
-e2e_shot shot >/dev/null
-[ "$(play_bullet_row shot)" -gt 0 ] || e2e_fail "button 2 fired no bullet"
+e2e_pad 0 0 0 1
+e2e_wait_screen shot 3 play_bullet_flies || e2e_fail "button 2 fired no bullet"
+e2e_pad 0 0 0 0
 
-sleep 1
-e2e_shot before_jump >/dev/null
-[ "$(play_feet before_jump)" -gt 50 ] || e2e_fail "the hero is not standing"
-e2e_pad_hold b1 120
-sleep 0.25
-e2e_shot air >/dev/null
-[ "$(play_feet air)" = 0 ] || e2e_fail "button 1 did not make the hero rise"
-sleep 1.5
+e2e_wait_screen before_jump 5 play_on_ground || e2e_fail "the hero is not standing"
+e2e_pad 0 0 1 0
+e2e_wait_screen air 3 play_in_air || e2e_fail "button 1 did not make the hero rise"
+e2e_pad 0 0 0 0
+e2e_wait_screen landed 5 play_on_ground || e2e_fail "the hero did not land"
 
 e2e_pad_hold right 500
 sleep 0.3

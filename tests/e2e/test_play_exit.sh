@@ -11,27 +11,19 @@ e2e_start --run door.grd
 play_enter
 e2e_shot play >/dev/null
 play_is_play play || e2e_fail "play did not start"
-# The play tick runs on under the intro, so the key is let go as soon as the intro shows.
-e2e_keydown Right
-for i in $(seq 30); do
-    sleep 0.1
+# The play tick runs on under the intro, so Right is never held while the test looks: short
+# presses of about a tick each, until the intro shows. The last press may walk the reloaded
+# hero a column or two on under the intro, never as far as the door.
+for i in $(seq 60); do
+    e2e_hold Right 100
     e2e_shot again >/dev/null
     play_is_play again || break
 done
-e2e_keyup Right
 # The shot may have caught the one "Loading..." frame between play and the intro.
-for i in $(seq 10); do
-    play_is_intro again && break
-    sleep 0.1
-    e2e_shot again >/dev/null
-done
-play_is_intro again || e2e_fail "reaching the exit did not open the level's intro"
+e2e_wait_screen again 5 play_is_intro || e2e_fail "reaching the exit did not open the level's intro"
 e2e_key Return
-sleep 0.5
-e2e_shot replay >/dev/null
-play_is_play replay || e2e_fail "Enter did not start the level again"
-# A busy machine may see the key let go a tick or two into the intro, and the tick walks the
-# hero on meanwhile: it is back at its start when it stands anywhere left of the door.
+e2e_wait_screen replay 10 play_is_play || e2e_fail "Enter did not start the level again"
+# Back at its start, or a column or two on: anywhere left of the door.
 back=$(play_diff replay "$(play_cell_x 2)" "$(play_cell_y 16)" "$(play_cell_x 2)" "$(play_cell_y 8)" 128 64)
 [ "$back" -gt 100 ] || e2e_fail "the hero is not back at its start"
 e2e_key Escape

@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 e2e_start
-sleep 1.5
+e2e_wait_menu
 [ "$(e2e_running)" = 1 ] || e2e_fail "the game ended by itself"
 e2e_key Down Down Down space
 status=$(e2e_wait_exit 10)

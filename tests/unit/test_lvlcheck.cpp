@@ -324,6 +324,27 @@ TEST(Lvlcheck, FirstViewIsDrawnByTheMapView)
     SDL_FreeSurface(s);
 }
 
+TEST(Lvlcheck, AFirstViewThatCannotBeWrittenIsAFailureWithTheReason)
+{
+    // A folder where the picture should go: the write into place fails, and says why.
+    walled_level(&scratch, 20, 10);
+    save(&scratch, tmp_path("shotfail.grd"));
+    const std::string out_dir = std::string(BD_TMP) + "/lvlcheck_shotfail_out";
+    test_util::run_tool("rm -rf " + Q(out_dir), nullptr, nullptr);
+    ASSERT_EQ(mkdir(out_dir.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((out_dir + "/lvlcheck_shotfail.bmp").c_str(), 0755), 0);
+    std::string out;
+    EXPECT_EQ(test_util::run_tool_merged("cd " + Q(BD_TMP) + " && " + LVLCHECK + " --shots " + DATA_TREE +
+                                             " lvlcheck_shotfail_out lvlcheck_shotfail.grd",
+                                         &out),
+              1)
+        << out;
+    EXPECT_NE(out.find("FAIL: cannot save the first view: cannot write "
+                       "lvlcheck_shotfail_out/lvlcheck_shotfail.bmp: "),
+              std::string::npos)
+        << out;
+}
+
 TEST(Lvlcheck, BriefModeTellsEachFailureAsSourceColonWhy)
 {
     // What the data build prints: only "SOURCE: why" lines, on the error stream.

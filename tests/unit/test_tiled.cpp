@@ -353,7 +353,7 @@ const Broken broken_maps[] = {
      "object 2 'item' at pixel 128,336: property 'slot' is a string: it is an int"},
     {"slot_out_of_range", "tmx", "width=\"16\" height=\"16\" />",
      "width=\"16\" height=\"16\"><properties><property name=\"slot\" type=\"int\" value=\"50\"/></properties></object>",
-     "object 2 'item' at pixel 128,336: property 'slot' is 50: it is 0 to 49"},
+     "object 2 'item' at pixel 128,336: property 'slot' is 50: it is -1 to 49"},
     {"title_as_number", "tmx", "<property name=\"title\" value=\"Walk\" />",
      "<property name=\"title\" type=\"int\" value=\"3\" />", "map: property 'title' is an int: it is a string"},
     {"bad_cells_line", "tmx", "<property name=\"title\" value=\"Walk\" />",
@@ -442,16 +442,76 @@ TEST(TiledCheck, NamesPlacesAsTiledShowsThem)
     std::string grd = (dir / "walk.grd").string(), err;
     ASSERT_EQ(grdc("build " + q(std::string(BD_FIXTURES) + "/levels/walk.txt") + " " + q(grd)), 0);
     std::string bytes = read_file(grd);
-    put32(&bytes, EVIL_START_AT, 21);  // column 0, row 21: she reaches past the column's end
+    put32(&bytes, EVIL_START_AT, 24 + 21);  // column 1, row 21: she reaches across the column's end
     ASSERT_TRUE(write_file(grd, bytes));
     const std::pair<const char*, const char*> cases[] = {
-        {"walk.tmx", "walk.tmx: enemy 0 starts off the map or across a column's end (column 0, row 21, the object at pixel 0,400)"},
-        {"walk.tmj", "walk.tmj: enemy 0 starts off the map or across a column's end (column 0, row 21, the object at pixel 0,400)"},
-        {"walk.txt", "walk.txt: enemy 0 starts off the map or across a column's end (cell 21)"},
+        {"walk.tmx", "walk.tmx: enemy 0 starts off the map or across a column's end (column 1, row 21, the object at pixel 16,400)"},
+        {"walk.tmj", "walk.tmj: enemy 0 starts off the map or across a column's end (column 1, row 21, the object at pixel 16,400)"},
+        {"walk.txt", "walk.txt: enemy 0 starts off the map or across a column's end (cell 45)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(test_util::run_tool(q(tools + "/lvlcheck") + " --brief --source " + c.first + " " + q(grd), nullptr, &err), 1);
         EXPECT_NE(err.find(c.second), std::string::npos) << err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// grdc text takes a map as it takes a level file: the map's level as text.
+TEST(TiledText, MapBecomesText)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_text");
+    std::string walk = std::string(BD_FIXTURES) + "/levels/walk.txt", d = dir.string();
+    ASSERT_EQ(grdc("build " + q(walk) + " " + q(d + "/walk.grd")), 0);
+    for (const char* format : {"tmx", "tmj"}) {
+        std::string map = d + "/walk." + format;
+        ASSERT_EQ(grdc(std::string(format) + " " + q(walk) + " " + q(map)), 0);
+        ASSERT_EQ(grdc("text " + q(map) + " " + q(d + "/back.txt")), 0);
+        ASSERT_EQ(grdc("build " + q(d + "/back.txt") + " " + q(d + "/back.grd")), 0);
+        EXPECT_EQ(read_file(d + "/back.grd"), read_file(d + "/walk.grd")) << format;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Maps as a designer's Tiled may save them, each read as the level grdc wrote: objects
+// whose class comes from their tile (a tile object keeps its tile's type), a slot left at
+// the object type's -1, Tiled 1.9's "class" for "type", a tileset embedded by name.
+struct Variant {
+    const char* name;
+    const char* from;
+    const char* to;
+};
+
+const Variant variants[] = {
+    {"class_from_the_tile", " type=\"hero\"", ""},
+    {"slot_minus_1", "width=\"16\" height=\"16\" />",
+     "width=\"16\" height=\"16\"><properties><property name=\"slot\" type=\"int\" value=\"-1\"/></properties></object>"},
+    {"class_attribute", " type=\"grandma\"", " class=\"grandma\""},
+    {"embedded_tileset", "source=\"brambledash-solid.tsx\" />",
+     "name=\"brambledash-solid\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"2\" columns=\"2\">"
+     "<image source=\"brambledash-solid.png\" width=\"32\" height=\"16\"/></tileset>"},
+};
+
+TEST(TiledVariants, ReadAsTheLevel)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_variants");
+    std::string walk = std::string(BD_FIXTURES) + "/levels/walk.txt", d = dir.string();
+    ASSERT_EQ(grdc("build " + q(walk) + " " + q(d + "/walk.grd")), 0);
+    ASSERT_EQ(grdc("tmx " + q(walk) + " " + q(d + "/walk.tmx")), 0);
+    const std::string good = read_file(d + "/walk.tmx"), want = read_file(d + "/walk.grd");
+    for (const Variant& v : variants) {
+        std::string text = good;
+        size_t at = text.find(v.from);
+        ASSERT_NE(at, std::string::npos) << v.name;
+        text.replace(at, strlen(v.from), v.to);
+        std::string map = d + "/" + v.name + ".tmx";
+        ASSERT_TRUE(write_file(map, text));
+        EXPECT_EQ(built(map, dir), want) << v.name;
     }
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "io.h"
 #include "level.h"
 #include "test_util.h"
@@ -33,6 +35,14 @@ std::string q(const std::string& s)
     for (char c : s)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+// A command line of a built tool: its first word names the tool, run from the build's
+// tools folder, quoted, so a build folder with spaces in its path works.
+std::string tool(const std::string& command)
+{
+    const size_t space = command.find(' ');
+    return q(TOOLS + "/" + command.substr(0, space)) + (space == std::string::npos ? "" : command.substr(space));
 }
 
 std::string replaced(std::string text, const std::string& what, const std::string& with)
@@ -69,7 +79,7 @@ std::string huge_rle_bmp()
 // A folder holding one of every hostile input, and the files the tools need beside them.
 struct Hostile {
     fs::path dir;
-    std::string zero = "/dev/zero", fifo, folder, sparse, rle;
+    std::string zero = "/dev/zero", fifo, folder, sparse, rle, wide;
 };
 
 Hostile make_hostile(const char* name)
@@ -85,6 +95,15 @@ Hostile make_hostile(const char* name)
     test_util::write_file(h.sparse, "");
     EXPECT_EQ(truncate(h.sparse.c_str(), off_t(SPARSE_BYTES)), 0);
     test_util::write_file(h.rle, huge_rle_bmp());
+    // A sound picture wider than a source may be.
+    h.wide = (h.dir / "wide.bmp").string();
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 1025, 1, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    EXPECT_NE(s, nullptr);
+    if (s) {
+        SDL_FillRect(s, nullptr, 0);
+        EXPECT_EQ(SDL_SaveBMP(s, h.wide.c_str()), 0);
+        SDL_FreeSurface(s);
+    }
     return h;
 }
 
@@ -223,8 +242,10 @@ TEST(ToolIo, EveryToolRefusesHostileInputsWithTheFileAndTheReason)
     // A picture goes through the game's header check before SDL decodes a byte of it.
     cases.push_back({"artc text IN", h.rle, 1, h.rle + ": a width of 0 or more than 4096 pixels"});
     cases.push_back({"mkicon IN 32 " + q(out), h.rle, 1, h.rle + ": a width of 0 or more than 4096 pixels"});
+    // Text that artc could not read back is not written.
+    cases.push_back({"artc text IN", h.wide, 1, h.wide + ": 1025 x 1 pixels: a source holds at most 1024 a side"});
     for (const InputCase& c : cases) {
-        const std::string cmd = TOOLS + "/" + replaced(c.command, "IN", q(c.input));
+        const std::string cmd = tool(replaced(c.command, "IN", q(c.input)));
         SCOPED_TRACE(cmd);
         std::string err;
         EXPECT_EQ(test_util::run_tool(cmd, nullptr, &err), c.status) << err;
@@ -248,7 +269,7 @@ TEST(ToolIo, APaletteThatIsAFifoOrAFolderIsRefusedAtTheSourceLine)
         const std::string src = (dir / "a.art").string();
         test_util::write_file(src, std::string("# x\npalette ") + c.name + "\nsize 1 1\npixels\n.\n");
         std::string err;
-        EXPECT_EQ(test_util::run_tool(TOOLS + "/artc check " + q(src), nullptr, &err), 1);
+        EXPECT_EQ(test_util::run_tool(tool("artc check ") + q(src), nullptr, &err), 1);
         EXPECT_EQ(err, src + ":2:9: cannot read the palette " + dir.string() + "/palettes/" + c.name +
                            ".pal: " + c.reason + "\n");
     }
@@ -266,7 +287,7 @@ TEST(ToolIo, EveryOutputFailsWholeOnAFullDiskAndKeepsTheOldFile)
     const fs::path dir = test_util::make_temp_dir("outputs");
     const std::string game = BD_GAME_DIR;
     const std::string level = "walk.grd";
-    ASSERT_EQ(test_util::run_tool(TOOLS + "/grdc build " + q(std::string(BD_FIXTURES) + "/levels/walk.txt") +
+    ASSERT_EQ(test_util::run_tool(tool("grdc build ") + q(std::string(BD_FIXTURES) + "/levels/walk.txt") +
                                       " " + q((dir / level).string()), nullptr, nullptr), 0);
     ASSERT_EQ(mkdir((dir / "maps").c_str(), 0755), 0);
     const std::string sheet = std::string(BD_SOURCE_DIR) + "/assets/fonts/e.sheet";
@@ -288,8 +309,8 @@ TEST(ToolIo, EveryOutputFailsWholeOnAFullDiskAndKeepsTheOldFile)
         const std::string target = (dir / c.out).string();
         test_util::write_file(target, "old");
         // No regular file may grow at all; the messages reach the test through a pipe.
-        const std::string cmd = "cd " + q(dir.string()) + " && ( trap '' XFSZ; ulimit -f 0; " + TOOLS + "/" +
-                                replaced(c.command, "OUT", c.out) + "; echo \"status $?\" ) 2>&1 | cat";
+        const std::string cmd = "cd " + q(dir.string()) + " && ( trap '' XFSZ; ulimit -f 0; " +
+                                tool(replaced(c.command, "OUT", c.out)) + "; echo \"status $?\" ) 2>&1 | cat";
         SCOPED_TRACE(cmd);
         std::string said;
         EXPECT_EQ(test_util::run_tool(cmd, &said, nullptr), 0);
@@ -301,8 +322,8 @@ TEST(ToolIo, EveryOutputFailsWholeOnAFullDiskAndKeepsTheOldFile)
                 EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
         // And with room to write, the same command replaces the old file.
         std::string err;
-        EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " + TOOLS + "/" +
-                                          replaced(c.command, "OUT", c.out), nullptr, &err), 0) << err;
+        EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " +
+                                          tool(replaced(c.command, "OUT", c.out)), nullptr, &err), 0) << err;
         EXPECT_NE(test_util::read_file(target), "old");
     }
 }
@@ -311,7 +332,7 @@ TEST(ToolIo, TextOnAFullStandardOutputFails)
 {
     const std::string bmp = std::string(BD_GAME_DIR) + "/img/grass.bmp";
     std::string err;
-    EXPECT_EQ(test_util::run_tool("( " + TOOLS + "/artc text " + q(bmp) + " >/dev/full )", nullptr, &err), 1);
+    EXPECT_EQ(test_util::run_tool("( " + tool("artc text ") + q(bmp) + " >/dev/full )", nullptr, &err), 1);
     EXPECT_EQ(err, std::string("artc: cannot write the standard output: ") + strerror(ENOSPC) + "\n");
 }
 
@@ -340,8 +361,8 @@ TEST(ToolIo, SourceErrorsShowControlBytesEscaped)
         test_util::write_file(src, c.text);
         std::string err;
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " + TOOLS + "/" +
-                                          replaced(c.command, "SRC", q(src)), nullptr, &err), 1);
+        EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " +
+                                          tool(replaced(c.command, "SRC", q(src))), nullptr, &err), 1);
         EXPECT_EQ(err, src + ":" + c.message + "\n");
         EXPECT_EQ(err.find('\x1b'), std::string::npos);
         EXPECT_EQ(err.find('\0'), std::string::npos);
@@ -353,7 +374,7 @@ std::string checkable_level(const fs::path& dir, const std::string& rel)
 {
     fs::create_directories((dir / rel).parent_path());
     const std::string grd = (dir / rel).string();
-    EXPECT_EQ(test_util::run_tool(TOOLS + "/grdc build " + q(std::string(BD_FIXTURES) + "/levels/walk.txt") +
+    EXPECT_EQ(test_util::run_tool(tool("grdc build ") + q(std::string(BD_FIXTURES) + "/levels/walk.txt") +
                                       " " + q(grd), nullptr, nullptr), 0);
     return grd;
 }
@@ -364,7 +385,7 @@ TEST(ToolIo, MapsOfLevelsWhosePathsJoinToOneNameAreKeptApart)
     checkable_level(dir, "a/b_c.grd");
     checkable_level(dir, "a_b/c.grd");
     std::string out;
-    EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " + TOOLS + "/lvlcheck --map " +
+    EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " + tool("lvlcheck --map ") +
                                       q(BD_GAME_DIR) + " maps a/b_c.grd a_b/c.grd", &out, nullptr), 0) << out;
     EXPECT_NE(out.find("  map: maps/a_b_c.png\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  map: maps/a_b_c-2.png\n"), std::string::npos) << out;
@@ -388,14 +409,14 @@ TEST(ToolIo, PicturesAreDrawnFromAnyWorkingFolderWithoutAWindow)
         std::string command;
     };
     const Case cases[] = {
-        {"a long path", "cd " + q(deep.string()) + " && " + TOOLS + "/lvlcheck" + map_args},
+        {"a long path", "cd " + q(deep.string()) + " && " + tool("lvlcheck") + map_args},
         {"a deleted folder",
          "mkdir " + q((dir / "gone").string()) + " && cd " + q((dir / "gone").string()) + " && rmdir " +
-             q((dir / "gone").string()) + " && " + TOOLS + "/lvlcheck" + map_args},
+             q((dir / "gone").string()) + " && " + tool("lvlcheck") + map_args},
         // A video driver of the user's that cannot open here: the checker draws offscreen.
-        {"a video driver named", "SDL_VIDEODRIVER=x11 DISPLAY= " + TOOLS + "/lvlcheck" + map_args},
+        {"a video driver named", "SDL_VIDEODRIVER=x11 DISPLAY= " + tool("lvlcheck") + map_args},
         {"a video driver named, first views",
-         "SDL_VIDEODRIVER=x11 DISPLAY= " + TOOLS + "/lvlcheck --brief --shots " + q(BD_GAME_DIR) + " " + q(maps) +
+         "SDL_VIDEODRIVER=x11 DISPLAY= " + tool("lvlcheck --brief --shots ") + q(BD_GAME_DIR) + " " + q(maps) +
              " " + q(grd)},
     };
     for (const Case& c : cases) {
@@ -419,7 +440,7 @@ TEST(ToolIo, AMissingDataFolderIsToldWithTheReason)
     const std::string grd = checkable_level(dir, "walk.grd");
     const std::string none = (dir / "none").string();
     std::string err;
-    EXPECT_EQ(test_util::run_tool(TOOLS + "/lvlcheck --map " + q(none) + " " + q((dir / "maps").string()) + " " +
+    EXPECT_EQ(test_util::run_tool(tool("lvlcheck --map ") + q(none) + " " + q((dir / "maps").string()) + " " +
                                       q(grd), nullptr, &err), 2);
     EXPECT_EQ(err, "lvlcheck: cannot load the pictures of " + none + ": " + strerror(ENOENT) + "\n");
 }

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Room past the 54-byte header and the pixels for any longer header SDL may choose to write.
-constexpr size_t BMP_SLACK = 1024;
-
 // Characters handed out to colours when a picture is turned back into text: white is always
 // '.', and the rest are in an order that keeps the first colours easy to read apart.
 const char ART_CHARS[] =
@@ -55,21 +52,9 @@ int bmp_write(const char* path, const ArtPicture& pic, std::string* err)
         *err = std::string("cannot write ") + path + ": out of memory";
         return 0;
     }
-    // SDL writes the file into memory, and io_write puts it in place whole.
-    const size_t row_bytes = ((size_t)pic.w * 3 + 3) & ~(size_t)3;
-    std::vector<uint8_t> bytes(BMP_SLACK + row_bytes * pic.h);
-    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), (int)bytes.size());
-    SDL_ClearError();
-    int saved = rw && SDL_SaveBMP_RW(s, rw, 0) == 0;
-    const long size = rw ? SDL_RWtell(rw) : -1;
-    if (rw)
-        SDL_RWclose(rw);
+    const int saved = io_save_bmp(path, s, err);
     SDL_FreeSurface(s);
-    if (!saved || size <= 0) {
-        *err = std::string("cannot write ") + path + ": " + SDL_GetError();
-        return 0;
-    }
-    return io_write(path, bytes.data(), (size_t)size, err);
+    return saved;
 }
 
 int bmp_read(const char* path, ArtPicture* pic, std::string* err)

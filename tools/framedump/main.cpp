@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game.h"
+#include "io.h"
 #include "scenes.h"
 
 namespace {
@@ -24,8 +25,12 @@ void save(const char* name, SDL_Surface* screen)
     // A 24-bit copy: the BMP every reader knows, with no alpha byte to disagree about.
     SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
     const std::string path = out_dir + "/" + name + ".bmp";
-    if (!rgb || SDL_BlitSurface(screen, nullptr, rgb, nullptr) != 0 || SDL_SaveBMP(rgb, path.c_str()) != 0) {
-        fprintf(stderr, "%s: cannot write: %s\n", path.c_str(), SDL_GetError());
+    std::string why;
+    if (!rgb || SDL_BlitSurface(screen, nullptr, rgb, nullptr) != 0) {
+        fprintf(stderr, "framedump: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+        failed = 1;
+    } else if (!io_save_bmp(path.c_str(), rgb, &why)) {
+        fprintf(stderr, "framedump: %s\n", why.c_str());
         failed = 1;
     }
     SDL_FreeSurface(rgb);

@@ -85,6 +85,20 @@ int tiled(int format, int argc, char** argv)
     return 0;
 }
 
+// grdc text on a Tiled map: its level as text.
+int tiled_text(const char* in, const char* out)
+{
+    std::vector<_Level> level(1);
+    if (!read_any(in, &level[0]))
+        return 1;
+    std::string t = write_level_text(&level[0]), why;
+    if (!io_write(out, t.data(), t.size(), &why)) {
+        fprintf(stderr, "grdc: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int build(const char* in, const char* out)
 {
     if (tiled_format_of(in) != TILED_NONE) {
@@ -149,13 +163,15 @@ int main(int argc, char** argv)
     std::string cmd = argc > 1 ? argv[1] : "";
     if (argc == 4 && cmd == "build")
         return build(argv[2], argv[3]);
+    if (argc == 4 && cmd == "text" && tiled_format_of(argv[2]) != TILED_NONE)
+        return tiled_text(argv[2], argv[3]);
     if (argc == 4 && cmd == "text")
         return text(argv[2], argv[3]);
     int r = 2;
     if (argc >= 4 && (cmd == "tmx" || cmd == "tmj"))
         r = tiled(cmd == "tmx" ? TILED_TMX : TILED_JSON, argc, argv);
     if (r == 2)
-        fprintf(stderr, "usage: grdc build IN.txt|IN.tmx|IN.tmj OUT.grd\n       grdc text IN.grd OUT.txt\n"
+        fprintf(stderr, "usage: grdc build IN.txt|IN.tmx|IN.tmj OUT.grd\n       grdc text IN.grd|IN.tmx|IN.tmj OUT.txt\n"
                         "       grdc tmx IN OUT.tmx [--kit DIR] [--data csv|base64|zlib|gzip]\n"
                         "       grdc tmj IN OUT.tmj [--kit DIR]\n"
                         "(IN: a .grd, a level text, a .tmx or a .tmj)\n");

@@ -24,7 +24,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr int TILE = CELL_PIXELS;                  // a tile is 16 x 16 pixels
-constexpr int RECORD_ROWS_LAST = MAP_CELLS % COLUMN_CELLS;  // 8: rows of the 334th column
 constexpr uint32_t GID_FLAGS = 0xF0000000u;        // Tiled's flip and rotation bits
 constexpr int FIGURE_W[KIT_FIGURE_COUNT] = {32, 32, 16, 16, 16, 16, 16};
 constexpr int FIGURE_H[KIT_FIGURE_COUNT] = {64, 64, 16, 16, 16, 16, 16};
@@ -891,7 +890,8 @@ bool place_object(const Map& m, const Layer& l, const Obj& o, std::vector<Placed
     if (figure == FIG_HERO) {
         if (!o.props.empty() && find_prop(o.props, "slot"))
             return fail(err, where, "the hero has no slot");
-    } else if (!int_prop(o, "slot", 0, (figure == FIG_ITEM ? ITEM_SLOTS : EVIL_SLOTS) - 1, -1, where, &slot, err)) {
+    } else if (!int_prop(o, "slot", -1, (figure == FIG_ITEM ? ITEM_SLOTS : EVIL_SLOTS) - 1, -1, where, &slot, err)) {
+        // -1, the object type's default, is "the next free slot" as much as no slot is.
         return false;
     }
     if (figure == FIG_ITEM) {

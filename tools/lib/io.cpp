@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,9 @@ namespace {
 
 constexpr size_t READ_STEP = 4096;      // the first read of a file that gives no size
 constexpr size_t TEMP_NAME_KEEP = 200;  // bytes of the target's name kept in the temporary one
+// Room in memory for a BMP beyond its pixels at 4 bytes each: the longest header SDL writes
+// and a palette of 256 colours.
+constexpr size_t BMP_HEAD_ROOM = 2048;
 
 void set_why(std::string* why, const char* path, const char* reason)
 {
@@ -213,6 +215,34 @@ int io_write(const char* path, const void* data, size_t size, std::string* why)
         return 0;
     }
     return 1;
+}
+
+int io_save_bmp(const char* path, SDL_Surface* surface, std::string* why)
+{
+    if (!surface || surface->w <= 0 || surface->h <= 0) {
+        if (why)
+            *why = std::string("cannot write ") + path + ": no picture";
+        return 0;
+    }
+    const size_t row_bytes = (size_t(surface->w) * 4 + 3) & ~size_t(3);
+    std::string bytes(BMP_HEAD_ROOM + row_bytes * size_t(surface->h), '\0');
+    if (bytes.size() > size_t(INT32_MAX)) {
+        if (why)
+            *why = std::string("cannot write ") + path + ": the picture is too large";
+        return 0;
+    }
+    SDL_RWops* rw = SDL_RWFromMem(&bytes[0], int(bytes.size()));
+    SDL_ClearError();
+    const int saved = rw && SDL_SaveBMP_RW(surface, rw, 0) == 0;
+    const long size = rw ? SDL_RWtell(rw) : -1;
+    if (rw)
+        SDL_RWclose(rw);
+    if (!saved || size <= 0) {
+        if (why)
+            *why = std::string("cannot write ") + path + ": " + SDL_GetError();
+        return 0;
+    }
+    return io_write(path, bytes.data(), size_t(size), why);
 }
 
 int io_write_stdout(const void* data, size_t size, std::string* why)

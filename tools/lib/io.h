@@ -30,10 +30,15 @@ SDL_Surface* io_load_picture(const char* path, std::string* why);
 
 // Writes size bytes to path through a temporary file in the same folder, renamed over path
 // once every byte is written and the file is closed. An existing file keeps its permissions;
-// a new one gets 0666 less the umask. A device or a pipe already at path (/dev/null) is
-// written in place, since it cannot be replaced. 1 on success; 0 with why set to
+// a new one gets 0666 less the umask; a symbolic link at path is replaced by the file, as
+// the rename does. A device or a pipe already at path (/dev/null) is written in place,
+// since it cannot be replaced. 1 on success; 0 with why set to
 // "cannot write PATH: reason", the temporary file removed and the old file untouched.
 int io_write(const char* path, const void* data, size_t size, std::string* why);
+
+// Writes the surface as SDL_SaveBMP writes it, made in memory and put in place with io_write;
+// 1 on success, 0 with why set ("cannot write PATH: reason").
+int io_save_bmp(const char* path, SDL_Surface* surface, std::string* why);
 
 // Writes size bytes to the standard output stream and flushes it, so that a redirection
 // onto a full disk is an error rather than a cut file. 1 on success; 0 with why set.

@@ -248,6 +248,14 @@ void write_without_enemies(const char* from, const char* to)
     write_output(to, bytes);
 }
 
+int any_fault(const SearchResult& r)
+{
+    for (int f = 0; f < FAULT_COUNT; f++)
+        if (r.faults[f].seen)
+            return 1;
+    return 0;
+}
+
 void report_faults(const SearchResult& r)
 {
     for (int f = 0; f < FAULT_COUNT; f++) {
@@ -419,7 +427,9 @@ void check_level(const char* file, const Options& o)
                  "at column %d, row %d after %d idle ticks",
                  h / COLUMN_CELLS, h % COLUMN_CELLS, r.start_ticks);
         fail(text);
-    } else if (!r.start_ok) {
+    } else if (!r.start_ok && !any_fault(r)) {
+        // With no key held the hero lands, or falls through a column's end (a fault of its
+        // own), within a column's height of ticks: a guard, should the tick ever change.
         fail("the hero never comes to rest at the start");
     }
     report_faults(r);

@@ -15,8 +15,8 @@ constexpr int MAP_COLUMNS = (MAP_CELLS + COLUMN_CELLS - 1) / COLUMN_CELLS;  // 3
 constexpr int MAP_W = MAP_COLUMNS * CELL_PIXELS;
 constexpr int MAP_H = COLUMN_CELLS * CELL_PIXELS;
 constexpr int VIEW_W = VIEW_COLUMNS * CELL_PIXELS;
-constexpr int FIGURE_W = 2 * CELL_PIXELS;   // the hero is two cells wide and four tall
-constexpr int FIGURE_H = 4 * CELL_PIXELS;
+constexpr int FIGURE_W = HERO_COLUMNS * CELL_PIXELS;
+constexpr int FIGURE_H = HERO_ROWS * CELL_PIXELS;
 constexpr int MARK = 2;                     // width of frames and path lines
 
 struct Rgb {
