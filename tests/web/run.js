@@ -590,13 +590,21 @@ tests.stuck_key = async t => {
   await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", 2000, 'the pause overlay');
   if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('pause')).display") === 'none') t.fail('the overlay is not shown');
   const n = await cdp.evaluate(t.page, 'bd.passes.length');
-  await cdp.sleep(500);
+  const fires = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
+  await cdp.sleep(1000);
   if (await cdp.evaluate(t.page, 'bd.passes.length') !== n) t.fail('passes ran while paused');
+  const firedPaused = await cdp.evaluate(t.page, 'Module._web_timer_fires()') - fires;
+  if (firedPaused !== 0) t.fail(`the alarm fired ${firedPaused} times while paused`);
   const paused = await t.shot('paused');
   const pause = await centreOf(t.page, 'pause');
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: pause.x, y: pause.y, button: 'left', clickCount: 1 });
-  await cdp.waitFor(t.page, `bd.paused === false && document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, 3000, 'play going on');
+  await cdp.waitFor(t.page, 'bd.paused === false', 3000, 'play going on');
+  // Going on where it stopped: the play tick keeps its pace, with no burst for the paused time.
+  const rate = await cdp.evaluate(t.page, `(async () => { const n = Module._web_timer_fires(), t0 = performance.now();
+    await new Promise(r => setTimeout(r, 1000)); return (Module._web_timer_fires() - n) * 1000 / (performance.now() - t0); })()`);
+  if (!(rate >= 10 && rate <= 14)) t.fail(`after the pause the play tick fired ${rate.toFixed(1)} times a second, not 12.5`);
+  await cdp.waitFor(t.page, `document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, 3000, 'play going on');
   // It stands: two frames a second apart are the same (a step is a whole column), and it is
   // where the pause caught it, give or take the step of the tick that ran as the pause began.
   await cdp.sleep(400);
