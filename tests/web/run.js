@@ -645,6 +645,15 @@ tests.error_messages = async t => {
     await cdp.evaluate(t.page, "document.getElementById('retry').click()");
     await cdp.waitFor(t.page, 'bd.passes.length > 0 && !bd.failure', 5000, `the game after retrying ${file}`);
   }
+  // A slow download shows its progress on the picture, part way through.
+  await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 300000, uploadThroughput: -1 });
+  await t.page.send('Page.navigate', { url: t.game });
+  await cdp.waitFor(t.page, `(() => { const m = /Loading\u2026 (\\d+)%/.exec(document.getElementById('loading-text').textContent);
+    const box = document.getElementById('loading').getBoundingClientRect(), c = document.getElementById('canvas').getBoundingClientRect();
+    return m && m[1] > 0 && m[1] < 100 && document.getElementById('loading-bar').value > 0 &&
+      box.left >= c.left && box.right <= c.right && box.top >= c.top && box.bottom <= c.bottom; })()`, 10000, 'the progress on the picture');
+  await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await cdp.waitFor(t.page, 'bd.passes.length > 0', 10000, 'the game after the slow download');
   await t.page.send('Page.navigate', { url: 'file://' + path.resolve(webDir, 'site/index.html') });
   await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('file on disk')", 5000, 'the message for file://');
   if (!await cdp.evaluate(t.page, "document.getElementById('retry').hidden")) t.fail('file:// offers a retry that cannot help');
