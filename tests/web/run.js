@@ -771,7 +771,8 @@ tests.static_server = async t => {
   }
 };
 
-// Fullscreen from the f key, at a whole-number scale; f again leaves it.
+// Fullscreen from the f key, at a whole-number scale; f again leaves it. The button does the
+// same, and clicking it leaves the keyboard with the picture (the game does not pause).
 tests.fullscreen = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
@@ -780,7 +781,46 @@ tests.fullscreen = async t => {
   await cdp.waitFor(t.page, 'Number.isInteger(bd.scale) && document.activeElement === document.getElementById("canvas")', 3000, 'a whole-number scale in fullscreen');
   await t.tap('f');
   await cdp.waitFor(t.page, '!document.fullscreenElement', 3000, 'the page after f again');
+  const button = await centreOf(t.page, 'fullscreen');
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await t.page.send('Input.dispatchMouseEvent', { type, x: button.x, y: button.y, button: 'left', clickCount: 1 });
+  await cdp.waitFor(t.page, '!!document.fullscreenElement && document.activeElement === document.getElementById("canvas") && !bd.paused', 3000, 'fullscreen from the button, still playing');
 };
+
+// Without a mouse: Tab takes the focus from the picture (it pauses), Shift+Tab reaches the
+// overlay, Enter on it plays on. Every control is a button with a name; the canvas has a
+// label; the status and the messages are announced.
+tests.keyboard_only = async t => {
+  await t.start();
+  await t.waitShot(isMenu, 'the menu');
+  await t.tap('Tab');
+  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", 2000, 'the pause after Tab');
+  await cdp.keyDown(t.page, 'Tab', 8);
+  await cdp.keyUp(t.page, 'Tab', 8);
+  await cdp.waitFor(t.page, "document.activeElement === document.getElementById('pause')", 2000, 'the overlay after Shift+Tab');
+  await t.tap('Return');
+  await cdp.waitFor(t.page, "bd.paused === false && document.activeElement === document.getElementById('canvas')", 2000, 'play after Enter on the overlay');
+  const faults = await cdp.evaluate(t.page, `(() => {
+    const f = [];
+    for (const b of document.querySelectorAll('button'))
+      if (!(b.getAttribute('aria-label') || b.textContent).trim()) f.push('a button without a name: #' + b.id);
+    if (!document.getElementById('canvas').getAttribute('aria-label')) f.push('the canvas has no label');
+    for (const id of ['status', 'log', 'loading'])
+      if (!document.getElementById(id).getAttribute('aria-live')) f.push('#' + id + ' is not announced');
+    if (document.getElementById('failure').getAttribute('role') !== 'alert') f.push('a failure is not an alert');
+    return f; })()`);
+  if (faults.length) t.fail(faults.join('; '));
+};
+
+// A pad in use hides the touch controls.
+tests.pad_hides_touch = async t => {
+  await t.start({ pad: true });
+  await cdp.waitFor(t.page, "document.body.classList.contains('touch')", 2000, 'the touch controls on a touch screen');
+  await cdp.evaluate(t.page, 'bd.pad.buttons[0] = { pressed: true, touched: true, value: 1 }');
+  await cdp.waitFor(t.page, "!document.body.classList.contains('touch')", 3000, 'the touch controls hidden while the pad is in use');
+  await cdp.evaluate(t.page, 'bd.pad.buttons[0] = { pressed: false, touched: false, value: 0 }');
+};
+launchOptions.pad_hides_touch = { width: 844, height: 390, mobile: true, touch: true };
 
 // web/serve.js: ETag and Last-Modified on every file, 304 for a copy the client names, 200
 // for another; a port in use and a word for a port are one line each, before anything.
