@@ -645,7 +645,9 @@ tests.error_messages = async t => {
     await cdp.evaluate(t.page, "document.getElementById('retry').click()");
     await cdp.waitFor(t.page, 'bd.passes.length > 0 && !bd.failure', 5000, `the game after retrying ${file}`);
   }
-  // A slow download shows its progress on the picture, part way through.
+  // A slow download shows its progress on the picture, part way through (past the browser's
+  // cache, which holds the files of the loads above).
+  await t.page.send('Network.setCacheDisabled', { cacheDisabled: true });
   await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 300000, uploadThroughput: -1 });
   await t.page.send('Page.navigate', { url: t.game });
   await cdp.waitFor(t.page, `(() => { const m = /Loading\u2026 (\\d+)%/.exec(document.getElementById('loading-text').textContent);
@@ -947,14 +949,15 @@ async function runTest(name, url, outDir) {
   // What the page is doing, for a failure's message.
   const pageState = () => cdp.evaluate(page, `(() => { const now = performance.now();
     return 'paused ' + bd.paused + ', focus on #' + (document.activeElement && document.activeElement.id) +
-      ', page focused ' + document.hasFocus() + ', ' + bd.passes.filter(p => p[2] > now - 1000).length + ' passes in the last second'; })()`)
+      ', page focused ' + document.hasFocus() + ', ' + bd.passes.filter(p => p[2] > now - 1000).length + ' passes in the last second' +
+      ', loading "' + document.getElementById('loading-text').textContent + '", failure ' + bd.failure; })()`)
     .catch(e => e.message);
   try {
     await tests[name](t);
     const stderr = t.allowStderr ? '' : await cdp.evaluate(page, 'bd.stderr').catch(() => '');
     if (stderr) failures.push(`error lines: ${stderr}`);
   } catch (e) {
-    if (!failures.length) failures.push(e.message);
+    if (!failures.length) failures.push(`${e.message} (${await pageState()})`);
   } finally {
     await browser.close();
   }
