@@ -478,16 +478,28 @@ async function centreOf(page, id) {
   return { x: r[0], y: r[1] };
 }
 
-// A finger on the control for ms, and lifted. Gives how long the page saw it down.
+// A finger on the control for ms (0: lifted at once, the two touches sent together), and
+// lifted. Gives how long the page saw it down and how many alarm firings (the menu's polls)
+// came while it was down, in the order the page saw touches and passes.
 async function touchTap(t, id, ms) {
   const p = await centreOf(t.page, id);
-  await cdp.evaluate(t.page, `window.tapSeen = []; if (!window.tapWatch) { window.tapWatch = true;
-    for (const type of ['touchstart', 'touchend']) addEventListener(type, e => tapSeen.push(performance.now()), true); }`);
-  await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
-  await cdp.sleep(ms);
-  await cdp.touch(t.page, []);
-  const seen = await cdp.evaluate(t.page, 'tapSeen');
-  return seen.length === 2 ? seen[1] - seen[0] : -1;
+  await cdp.evaluate(t.page, `(() => { window.tapLog = []; if (window.tapWatch) return; window.tapWatch = true;
+    for (const type of ['touchstart', 'touchend']) addEventListener(type, () => tapLog.push([type, performance.now()]), true);
+    const pass = Module.onPass;
+    let fires = Module._web_timer_fires();
+    Module.onPass = (screen, ms) => { if (pass) pass(screen, ms);
+      for (const n = Module._web_timer_fires(); fires < n; fires++) tapLog.push(['poll', performance.now()]); }; })()`);
+  if (ms) {
+    await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
+    await cdp.sleep(ms);
+    await cdp.touch(t.page, []);
+  } else {
+    await Promise.all([cdp.touchStart(t.page, [{ ...p, id: 1 }]), cdp.touch(t.page, [])]);
+  }
+  const log = await cdp.evaluate(t.page, 'tapLog');
+  const down = log.findIndex(e => e[0] === 'touchstart'), up = log.findIndex(e => e[0] === 'touchend');
+  if (down < 0 || up < down) t.fail(`the tap on #${id} did not reach the page as a touch and a lift: ${JSON.stringify(log)}`);
+  return { held: log[up][1] - log[down][1], polls: log.slice(down, up).filter(e => e[0] === 'poll').length };
 }
 
 // A phone: the picture wholly on screen and no control over it, then a whole round by touch
@@ -518,32 +530,48 @@ async function phoneRound(t) {
   await cdp.touch(t.page, []);
   await cdp.waitFor(t.page, "document.body.classList.contains('touch') && document.activeElement === document.getElementById('canvas') && !bd.paused", 2000, 'the touch controls back after a touch');
   // Each tap acts once: the cursor moves one row, and stays there past two more polls.
-  const rowAfterTap = async (id, row) => {
-    const held = await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
-    const what = `a tap on ${id} (down ${held.toFixed(0)} ms in the page) moving the cursor to row ${row}`;
+  // A tap moves the cursor once if no poll came while the finger was down (the layer keeps it
+  // down for the next one), else once for each poll that came: the taps of 40 to 60 ms meet
+  // at most one. A busy machine may deliver a lift late; the count still holds then.
+  let row = 0;
+  const rowAfterTap = async (id, step) => {
+    const tap = await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
+    const moves = Math.max(1, tap.polls);
+    row = Math.min(2, Math.max(0, row + step * moves));
+    const want = String(row);
+    const what = `a tap on ${id} (down ${tap.held.toFixed(0)} ms in the page, ${tap.polls} polls then) moving the cursor to row ${want}`;
+    if (tap.held > 150) console.log(`  ${what}: the lift came late`);
     let last = null;
-    await t.waitShot(f => { last = f; return cursorRows(f) === row; }, what, 2000)
+    await t.waitShot(f => { last = f; return cursorRows(f) === want; }, what, 2000)
       .catch(() => t.fail(`${what}: it is on rows "${cursorRows(last)}"`));
     await cdp.sleep(600);
     const f = await t.shot('row');
-    if (cursorRows(f) !== row) t.fail(`${what}: it moved on to row ${cursorRows(f)}`);
+    if (cursorRows(f) !== want) t.fail(`${what}: it moved on to row ${cursorRows(f)}`);
   };
-  for (const [id, row] of [['t-down', '1'], ['t-down', '2'], ['t-up', '1'], ['t-up', '0'], ['t-down', '1']])
-    await rowAfterTap(id, row);
-  await touchTap(t, 't-select', 50);
+  for (const [id, step] of [['t-down', 1], ['t-down', 1], ['t-up', -1], ['t-up', -1], ['t-down', 1]])
+    await rowAfterTap(id, step);
+  if (row !== 1) t.fail(`the cursor taps left it on row ${row}`);
+  // Taps that must act once whatever comes late: the touch and the lift sent together.
+  const quickTap = async id => {
+    const tap = await touchTap(t, id, 0);
+    if (tap.polls > 1) t.fail(`a quick tap on ${id} was down ${tap.held.toFixed(0)} ms, over ${tap.polls} polls`);
+  };
+  await quickTap('t-select');
   await t.waitShot(f => ink(f, 300, 120, 280, 40) > 5000, 'the credits after Select');
-  await touchTap(t, 't-down', 50);
+  await quickTap('t-down');
   await cdp.sleep(600);
-  await touchTap(t, 't-start', 50);
+  await quickTap('t-start');
   await t.waitShot(isMenu, 'the menu after Start on the credits');
   if (cursorRows(await t.shot('back')) !== '2') t.fail('a tap of Down on the credits did not move the menu\'s cursor once');
-  await rowAfterTap('t-up', '1');
-  await rowAfterTap('t-up', '0');
-  await touchTap(t, 't-select', 50);
+  row = 2;
+  await rowAfterTap('t-up', -1);
+  await rowAfterTap('t-up', -1);
+  if (row !== 0) t.fail(`the cursor taps left it on row ${row}`);
+  await quickTap('t-select');
   await t.waitShot(f => isMenu(f) && ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
-  await touchTap(t, 't-select', 50);
+  await quickTap('t-select');
   await t.waitShot(isIntro, 'the intro');
-  await touchTap(t, 't-start', 50);
+  await quickTap('t-start');
   await t.waitShot(isPlay, 'play');
   await cdp.sleep(300);
   // Walk: the hero leaves its start.
