@@ -963,11 +963,32 @@ async function runTest(name, url, outDir) {
         await cdp.keyUp(page, key);
       }
     },
-    // A key held 120 ms (less than the menu's 230 ms poll, so it acts at most once) and let
-    // go, again until cond holds.
+    // A key pressed until the game's alarm has fired once with it down (or for 1 s where no
+    // alarm runs), so the menu's poll reads it exactly once: the page itself lets it go, in
+    // the pass of that firing, however late this process hears of it. Again until cond holds.
     tapUntil: async (key, cond, what) => {
+      const [, code, keyCode] = cdp.KEYS[key];
       for (let n = 0; n < 10; n++) {
-        await cdp.hold(page, key, 120);
+        await cdp.evaluate(page, `(() => {
+          const canvas = document.getElementById('canvas');
+          const up = () => canvas.dispatchEvent(new KeyboardEvent('keyup', { key: ${JSON.stringify(cdp.KEYS[key][0])},
+            code: '${code}', keyCode: ${keyCode}, which: ${keyCode}, bubbles: true }));
+          const r = bd.releaseKey = { seen: false, fires: 0, done: false };
+          canvas.addEventListener('keydown', () => { r.seen = true; r.fires = Module._web_timer_fires(); }, { once: true, capture: true });
+          const pass = Module.onPass;
+          const until = performance.now() + 1000;
+          // The first pass after the key event takes it (one event a pass), and a firing
+          // from that pass on reads it.
+          Module.onPass = (screen, ms) => {
+            if (pass) pass(screen, ms);
+            if (r.seen && !r.done && (Module._web_timer_fires() > r.fires || performance.now() > until)) {
+              r.done = true;
+              Module.onPass = pass;
+              up();
+            }
+          }; })()`);
+        await cdp.keyDown(page, key);
+        await cdp.waitFor(page, 'bd.releaseKey.done || bd.ended !== null', 3000, `the release of ${key}`);
         await cdp.sleep(350);
         if (cond(await t.shot('now'))) return;
       }
