@@ -328,15 +328,27 @@ tests.escape_and_exit = async t => {
 tests.pad_dpad = async t => {
   await t.start({ pad: true });
   await t.waitShot(isMenu, 'the menu');
-  const press = async (button, ms) => {
-    await cdp.evaluate(t.page, `bd.pad.buttons[${button}] = { pressed: true, touched: true, value: 1 }`);
-    await cdp.sleep(ms);
-    await cdp.evaluate(t.page, `bd.pad.buttons[${button}] = { pressed: false, touched: false, value: 0 }`);
+  // A button pressed until the game's alarm has fired once with it down (or 1 s where no
+  // alarm runs), let go by the page in the pass of that firing: the menu reads it once.
+  const press = async button => {
+    await cdp.evaluate(t.page, `(() => {
+      const r = bd.padPress = { fires: Module._web_timer_fires(), done: false }, pass = Module.onPass;
+      const until = performance.now() + 1000;
+      bd.pad.buttons[${button}] = { pressed: true, touched: true, value: 1 };
+      Module.onPass = (screen, ms) => {
+        if (pass) pass(screen, ms);
+        if (!r.done && (Module._web_timer_fires() > r.fires || performance.now() > until)) {
+          r.done = true;
+          Module.onPass = pass;
+          bd.pad.buttons[${button}] = { pressed: false, touched: false, value: 0 };
+        }
+      }; })()`);
+    await cdp.waitFor(t.page, 'bd.padPress.done', 3000, `the release of pad button ${button}`);
     await cdp.sleep(350);
   };
   const until = async (button, cond, what) => {
     for (let n = 0; n < 10; n++) {
-      await press(button, 120);
+      await press(button);
       if (cond(await t.shot('now'))) return;
     }
     t.fail(what);
