@@ -7,6 +7,7 @@
 # second and coverage, and BUILD_DIR/fuzz/summary.txt keeps them.
 # usage: scripts/fuzz.sh BUILD_DIR [SECONDS] [TARGET...]
 #   FUZZ_FORK=N runs N fuzzing processes per target (libFuzzer's -fork), for long runs.
+#   FUZZ_PARALLEL=1 runs the targets at once, one process each, rather than one after another.
 set -euo pipefail
 build=$1
 seconds=${2:-20}
@@ -24,7 +25,10 @@ fi
 
 summary="$build/fuzz/summary.txt"
 : >"$summary"
-for name in "${targets[@]}"; do
+# One target's run; its summary line goes to BUILD_DIR/fuzz/<target>.summary.
+run_target() {
+  local name=$1
+  rm -f "$build/fuzz/$name.summary"
   fuzzer="$build/fuzz/$name"
   [ -x "$fuzzer" ] || { echo "no fuzzer $fuzzer" >&2; exit 1; }
   corpus="$build/fuzz/corpus/$name"
@@ -57,5 +61,25 @@ for name in "${targets[@]}"; do
   cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1 || true)
   line="$name: ${runs:-?} runs in ${seconds} s, ${rate:-?} exec/s, ${cov:-no coverage line}, corpus $(ls "$corpus" | wc -l) files"
   echo "$line"
-  echo "$line" >>"$summary"
+  echo "$line" >"$build/fuzz/$name.summary"
+}
+
+status=0
+if [ -n "${FUZZ_PARALLEL:-}" ]; then
+  pids=()
+  for name in "${targets[@]}"; do
+    run_target "$name" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+  done
+else
+  for name in "${targets[@]}"; do
+    run_target "$name" || { status=1; break; }
+  done
+fi
+for name in "${targets[@]}"; do
+  [ -f "$build/fuzz/$name.summary" ] && cat "$build/fuzz/$name.summary" >>"$summary"
 done
+exit $status
