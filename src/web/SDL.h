@@ -57,6 +57,8 @@ extern "C" int web_timer_fires();
 // lets go of a control by its SDL 1.2 key code; a control touched only briefly stays down
 // until the game has read it.
 extern "C" void web_touch_key(int key, int down);
+// How many controls are down or waiting for the game to read them.
+extern "C" int web_touch_pending();
 // Sets the touched controls in the key state the game is handed.
 void web_touch_merge(Uint8* state);
 // The pass's flip: the key reads after it are the alarm's.

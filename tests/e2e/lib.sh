@@ -410,6 +410,23 @@ e2e_close_window()
     "$helper" "$WINDOW" || e2e_fail "could not ask window $WINDOW to close"
 }
 
+# e2e_installed_command: sets INSTALLED_COMMAND to the installed game's command: the one
+# BD_INSTALLED_COMMAND names (the package test: /usr/games/brambledash), or else this build
+# installed into a prefix whose path has spaces.
+e2e_installed_command()
+{
+    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    if [ -n "${BD_INSTALLED_COMMAND:-}" ]; then
+        INSTALLED_COMMAND=$BD_INSTALLED_COMMAND
+    else
+        local prefix="$E2E_TMP/an install/usr"
+        cmake --install "$(dirname "$TOOLS_DIR")" --prefix "$prefix" >"$E2E_TMP/install.log" ||
+            e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
+        INSTALLED_COMMAND="$prefix/games/brambledash"
+    fi
+    [ -x "$INSTALLED_COMMAND" ] || e2e_fail "no installed command at $INSTALLED_COMMAND"
+}
+
 # The pad: a virtual joystick inside the game (tests/e2e/pad_shim.cpp, preloaded), held
 # through a named pipe. e2e_pad_setup comes before e2e_start.
 e2e_pad_setup()

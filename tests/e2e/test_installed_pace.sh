@@ -6,16 +6,8 @@
 # BD_INSTALLED_COMMAND set (the package test: /usr/games/brambledash) that command runs.
 source "$(dirname "$0")/lib.sh"
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
-if [ -n "${BD_INSTALLED_COMMAND:-}" ]; then
-    command=$BD_INSTALLED_COMMAND
-else
-    prefix="$E2E_TMP/an install/usr"
-    cmake --install "$(dirname "$TOOLS_DIR")" --prefix "$prefix" >"$E2E_TMP/install.log" ||
-        e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
-    command="$prefix/games/brambledash"
-fi
-[ -x "$command" ] || e2e_fail "no installed command at $command"
+e2e_installed_command
+command=$INSTALLED_COMMAND
 shim="$TOOLS_DIR/libflip_count.so"
 [ -f "$shim" ] || e2e_fail "no $shim (built with the tests)"
 

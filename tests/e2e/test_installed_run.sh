@@ -6,16 +6,8 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/play_levels.sh"
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
-if [ -n "${BD_INSTALLED_COMMAND:-}" ]; then
-    command=$BD_INSTALLED_COMMAND
-else
-    prefix="$E2E_TMP/an install/usr"
-    cmake --install "$(dirname "$TOOLS_DIR")" --prefix "$prefix" >"$E2E_TMP/install.log" ||
-        e2e_fail "cmake --install failed: $(cat "$E2E_TMP/install.log")"
-    command="$prefix/games/brambledash"
-fi
-[ -x "$command" ] || e2e_fail "no installed command at $command"
+e2e_installed_command
+command=$INSTALLED_COMMAND
 
 # A level whose title is known (the first set's second, "Hedgerow Hop"), in a folder with
 # spaces below the folder the player starts the game from.

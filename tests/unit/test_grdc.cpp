@@ -164,15 +164,25 @@ std::string odd_record()
 
 TEST(Grdc, AnyRecordRoundTripsExactly)
 {
-    std::string b = odd_record();
-    write_file(tmp("odd.grd"), b);
-    std::string err;
-    ASSERT_EQ(grdc("text " + Q(tmp("odd.grd")) + " " + Q(tmp("odd.txt")), &err), 0) << err;
-    ASSERT_EQ(grdc("build " + Q(tmp("odd.txt")) + " " + Q(tmp("odd2.grd")), &err), 0) << err;
-    std::string back = read_file(tmp("odd2.grd"));
-    ASSERT_EQ(back.size(), b.size());
-    for (size_t i = 0; i < b.size(); i++)
-        ASSERT_EQ(back[i], b[i]) << "byte " << i;
+    // The odd record, and titles whose spaces at either end, backslashes and control bytes
+    // must come back through the text's escapes.
+    std::vector<std::string> records = {odd_record()};
+    for (const char* title : {" Spaced \\ title ", "\x1b[31m\x01", "two\nlines", " "}) {
+        std::string b(LEVEL_BYTES, '\0');
+        memcpy(&b[0], title, strlen(title));
+        records.push_back(b);
+    }
+    for (const std::string& b : records) {
+        SCOPED_TRACE(b.substr(0, 16));
+        write_file(tmp("odd.grd"), b);
+        std::string err;
+        ASSERT_EQ(grdc("text " + Q(tmp("odd.grd")) + " " + Q(tmp("odd.txt")), &err), 0) << err;
+        ASSERT_EQ(grdc("build " + Q(tmp("odd.txt")) + " " + Q(tmp("odd2.grd")), &err), 0) << err;
+        std::string back = read_file(tmp("odd2.grd"));
+        ASSERT_EQ(back.size(), b.size());
+        for (size_t i = 0; i < b.size(); i++)
+            ASSERT_EQ(back[i], b[i]) << "byte " << i;
+    }
 }
 
 TEST(Grdc, TileFifteenBuildsWithAWarning)

@@ -19,7 +19,7 @@ if (!webDir) {
 async function touchCost(page, url) {
   await page.send('Page.navigate', { url: url + 'site/' });
   await cdp.waitFor(page, 'window.bd && bd.passes.length > 0 && window.Module && Module._web_touch_key', 30000, 'the game\'s page');
-  const rows = await cdp.evaluate(page, `(async () => {
+  await cdp.evaluate(page, `(async () => {
     const sleep = ms => new Promise(r => setTimeout(r, ms));
     const screen = () => bd.passes[bd.passes.length - 1][0];
     // Controls pressed as a finger would, so the page keeps its touch layout.
@@ -34,29 +34,37 @@ async function touchCost(page, url) {
     await sleep(1500);
     await tapUntil(32, () => screen() === 1);
     await tapUntil(13, () => screen() === 2);
-    Module._web_touch_key(275, 1);
-    const sample = async (shown, name) => {
-      document.body.classList.toggle('touch', shown);
-      window.dispatchEvent(new Event('resize'));
-      await sleep(500);
+    Module._web_touch_key(275, 1); })()`);
+  await page.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await page.send('Performance.getMetrics')).metrics.map(m => [m.name, m.value]));
+  const rows = [];
+  for (const shown of [false, true, false, true]) {
+    await cdp.evaluate(page, `(async () => { document.body.classList.toggle('touch', ${shown});
+      window.dispatchEvent(new Event('resize')); await new Promise(r => setTimeout(r, 500)); })()`);
+    const m0 = await metrics();
+    const r = await cdp.evaluate(page, `(async () => {
       const gaps = [], from = bd.passes.length;
       let last = 0, stop = false;
       const tick = now => { if (last) gaps.push(now - last); last = now; if (!stop) requestAnimationFrame(tick); };
       requestAnimationFrame(tick);
-      await sleep(3000);
+      await new Promise(r => setTimeout(r, 3000));
       stop = true;
       const ms = bd.passes.slice(from).filter(p => p[0] === 2).map(p => p[1]).sort((a, b) => a - b);
       gaps.sort((a, b) => a - b);
       const at = (a, q) => a[Math.min(a.length - 1, Math.floor(q * a.length))];
-      return { name, frames: gaps.length, fps: gaps.length / 3, gap: at(gaps, 0.5), gap95: at(gaps, 0.95), pass: at(ms, 0.5) };
-    };
-    const rows = [await sample(false, 'hidden'), await sample(true, 'shown'), await sample(false, 'hidden'), await sample(true, 'shown')];
-    Module._web_touch_key(275, 0);
-    return rows; })()`);
-  console.log('touch controls  frames  frames/s  median frame ms  95% frame ms  median pass ms');
+      return { frames: gaps.length, gap: at(gaps, 0.5), gap95: at(gaps, 0.95), pass: at(ms, 0.5) }; })()`);
+    const m1 = await metrics();
+    // The page's main-thread work a frame: every task, and the style and layout within it.
+    r.task = (m1.TaskDuration - m0.TaskDuration) * 1000 / r.frames;
+    r.style = ((m1.RecalcStyleDuration - m0.RecalcStyleDuration) + (m1.LayoutDuration - m0.LayoutDuration)) * 1000 / r.frames;
+    r.name = shown ? 'shown' : 'hidden';
+    rows.push(r);
+  }
+  await cdp.evaluate(page, 'Module._web_touch_key(275, 0)');
+  console.log('touch controls  frames  median frame ms  95% frame ms  median pass ms  main thread ms/frame  style+layout ms/frame');
   for (const r of rows)
-    console.log(`${r.name.padEnd(14)} ${String(r.frames).padStart(7)} ${r.fps.toFixed(1).padStart(9)} ${r.gap.toFixed(2).padStart(16)}` +
-                ` ${r.gap95.toFixed(2).padStart(13)} ${r.pass.toFixed(2).padStart(15)}`);
+    console.log(`${r.name.padEnd(14)} ${String(r.frames).padStart(7)} ${r.gap.toFixed(2).padStart(16)} ${r.gap95.toFixed(2).padStart(13)}` +
+                ` ${r.pass.toFixed(2).padStart(15)} ${r.task.toFixed(2).padStart(21)} ${r.style.toFixed(3).padStart(22)}`);
 }
 
 serve(webDir, 0, async (server, url) => {

@@ -155,15 +155,16 @@ const KEYS = {
   a: ['a', 'KeyA', 65],
   f: ['f', 'KeyF', 70],
   x: ['x', 'KeyX', 88],
+  Tab: ['Tab', 'Tab', 9],
   s: ['s', 'KeyS', 83],
 };
 
-async function keyEvent(page, type, name) {
+async function keyEvent(page, type, name, modifiers = 0) {
   const k = KEYS[name];
   if (!k)
     throw new Error(`no key ${name}`);
   const [key, code, keyCode] = k;
-  const params = { type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  const params = { type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode, modifiers };
   // A character key types its character; Enter types a return, which is what presses a
   // focused button.
   if (type === 'keyDown' && (key.length === 1 || key === 'Enter'))
@@ -171,8 +172,9 @@ async function keyEvent(page, type, name) {
   await page.send('Input.dispatchKeyEvent', params);
 }
 
-const keyDown = (page, name) => keyEvent(page, 'keyDown', name);
-const keyUp = (page, name) => keyEvent(page, 'keyUp', name);
+// modifiers: DevTools' bits (8 Shift).
+const keyDown = (page, name, modifiers) => keyEvent(page, 'keyDown', name, modifiers);
+const keyUp = (page, name, modifiers) => keyEvent(page, 'keyUp', name, modifiers);
 
 // As the desktop tests: a tap is held KEY_MS, then rests GAP_MS, so the 230 ms menu poll
 // sees it at least once.

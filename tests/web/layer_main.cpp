@@ -1,7 +1,8 @@
 // layer_main.cpp: checks of the web layer itself, run in the browser by its page
 // (tests/web/layer.html): the blit and the fill against a plain definition on surfaces
 // fenced with guard pixels, colour keys, streams over memory and files, pictures decoded
-// from a stream, SDL 1.2's key state and the d-pad read as the hat. Each fault found is one
+// from a stream, SDL 1.2's key state, the touch controls' taps, the pause's clock and the
+// d-pad read as the hat. Each fault found is one
 // line handed to the page; the browser tests fail on any.
 #include <emscripten.h>
 
@@ -306,6 +307,77 @@ void check_keys()
     }
 }
 
+// The touch controls' taps: a step list run against the layer, each read's answer noted.
+// d/u: a finger on or off the Down control; A/N: a pass begins with or without an alarm
+// armed; f: the pass's flip; r: the game reads Down; x: every key let go; p: a pause.
+void check_touch()
+{
+    struct tap_case {
+        const char* what;
+        const char* steps;
+        const char* reads;  // '1' down, '0' up, one a read
+    };
+    const tap_case cases[] = {
+        {"a tap between two polls stays down for the next and only that one", "AduAfrAfr", "10"},
+        {"a frame's read while an alarm runs does not use a tap up", "AdurArfrAfr", "1110"},
+        {"a frame's read with no alarm uses it", "NdurNr", "10"},
+        {"a tap read twice in one poll is down for both", "AdufrrAfr", "110"},
+        {"a held control is down at every poll and up once let go", "dAfrAfruAfr", "110"},
+        {"a tap the alarm has not read survives passes without reads", "AduAAAfr", "1"},
+        {"letting go of every key takes the taps too", "AduxAfr", "0"},
+        {"the pause lets go of a held control", "dpAfr", "0"},
+    };
+    for (const tap_case& c : cases) {
+        web_release_keys();
+        web_set_paused(0);
+        web_touch_pass_begins(1);
+        char got[16] = "";
+        size_t n = 0;
+        for (const char* s = c.steps; *s; s++) {
+            switch (*s) {
+            case 'd': web_touch_key(SDLK_DOWN, 1); break;
+            case 'u': web_touch_key(SDLK_DOWN, 0); break;
+            case 'A': web_touch_pass_begins(1); break;
+            case 'N': web_touch_pass_begins(0); break;
+            case 'f': web_touch_flipped(); break;
+            case 'x': web_release_keys(); break;
+            case 'p': web_set_paused(1); web_set_paused(0); break;
+            case 'r':
+                if (n + 1 < sizeof got)
+                    got[n++] = web_get_key_state(nullptr)[SDLK_DOWN] ? '1' : '0';
+                got[n] = 0;
+                break;
+            }
+        }
+        if (strcmp(got, c.reads) != 0)
+            FAULT("touch: %s: steps %s read %s, not %s", c.what, c.steps, got, c.reads);
+    }
+    web_release_keys();
+    if (web_touch_pending() != 0)
+        FAULT("touch: %d controls still down after letting go of every key", web_touch_pending());
+}
+
+// The game's clock stands still while the page is paused and goes on from there.
+void check_pause_clock()
+{
+    web_set_paused(0);
+    const Uint32 before = web_get_ticks();
+    web_set_paused(1);
+    const double until = emscripten_get_now() + 40;
+    while (emscripten_get_now() < until) {
+    }
+    const Uint32 paused = web_get_ticks();
+    web_set_paused(0);
+    const Uint32 after = web_get_ticks();
+    if (paused - before > 2 || after - paused > 2)
+        FAULT("pause: the clock went from %u to %u over a 40 ms pause, then %u", unsigned(before), unsigned(paused), unsigned(after));
+    const double later = emscripten_get_now() + 20;
+    while (emscripten_get_now() < later) {
+    }
+    if (web_get_ticks() - after < 15)
+        FAULT("pause: the clock stood still after the pause (%u, then %u)", unsigned(after), unsigned(web_get_ticks()));
+}
+
 void check_hat()
 {
     struct press {
@@ -341,6 +413,8 @@ int main()
     check_fills();
     check_streams();
     check_keys();
+    check_touch();
+    check_pause_clock();
     check_hat();
     report_end();
     return 0;

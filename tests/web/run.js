@@ -328,15 +328,27 @@ tests.escape_and_exit = async t => {
 tests.pad_dpad = async t => {
   await t.start({ pad: true });
   await t.waitShot(isMenu, 'the menu');
-  const press = async (button, ms) => {
-    await cdp.evaluate(t.page, `bd.pad.buttons[${button}] = { pressed: true, touched: true, value: 1 }`);
-    await cdp.sleep(ms);
-    await cdp.evaluate(t.page, `bd.pad.buttons[${button}] = { pressed: false, touched: false, value: 0 }`);
+  // A button pressed until the game's alarm has fired once with it down (or 1 s where no
+  // alarm runs), let go by the page in the pass of that firing: the menu reads it once.
+  const press = async button => {
+    await cdp.evaluate(t.page, `(() => {
+      const r = bd.padPress = { fires: Module._web_timer_fires(), done: false }, pass = Module.onPass;
+      const until = performance.now() + 1000;
+      bd.pad.buttons[${button}] = { pressed: true, touched: true, value: 1 };
+      Module.onPass = (screen, ms) => {
+        if (pass) pass(screen, ms);
+        if (!r.done && (Module._web_timer_fires() > r.fires || performance.now() > until)) {
+          r.done = true;
+          Module.onPass = pass;
+          bd.pad.buttons[${button}] = { pressed: false, touched: false, value: 0 };
+        }
+      }; })()`);
+    await cdp.waitFor(t.page, 'bd.padPress.done', 3000, `the release of pad button ${button}`);
     await cdp.sleep(350);
   };
   const until = async (button, cond, what) => {
     for (let n = 0; n < 10; n++) {
-      await press(button, 120);
+      await press(button);
       if (cond(await t.shot('now'))) return;
     }
     t.fail(what);
@@ -478,16 +490,28 @@ async function centreOf(page, id) {
   return { x: r[0], y: r[1] };
 }
 
-// A finger on the control for ms, and lifted. Gives how long the page saw it down.
+// A finger on the control for ms (0: lifted at once, the two touches sent together), and
+// lifted. Gives how long the page saw it down and how many alarm firings (the menu's polls)
+// came while it was down, in the order the page saw touches and passes.
 async function touchTap(t, id, ms) {
   const p = await centreOf(t.page, id);
-  await cdp.evaluate(t.page, `window.tapSeen = []; if (!window.tapWatch) { window.tapWatch = true;
-    for (const type of ['touchstart', 'touchend']) addEventListener(type, e => tapSeen.push(performance.now()), true); }`);
-  await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
-  await cdp.sleep(ms);
-  await cdp.touch(t.page, []);
-  const seen = await cdp.evaluate(t.page, 'tapSeen');
-  return seen.length === 2 ? seen[1] - seen[0] : -1;
+  await cdp.evaluate(t.page, `(() => { window.tapLog = []; if (window.tapWatch) return; window.tapWatch = true;
+    for (const type of ['touchstart', 'touchend']) addEventListener(type, () => tapLog.push([type, performance.now()]), true);
+    const pass = Module.onPass;
+    let fires = Module._web_timer_fires();
+    Module.onPass = (screen, ms) => { if (pass) pass(screen, ms);
+      for (const n = Module._web_timer_fires(); fires < n; fires++) tapLog.push(['poll', performance.now()]); }; })()`);
+  if (ms) {
+    await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
+    await cdp.sleep(ms);
+    await cdp.touch(t.page, []);
+  } else {
+    await Promise.all([cdp.touchStart(t.page, [{ ...p, id: 1 }]), cdp.touch(t.page, [])]);
+  }
+  const log = await cdp.evaluate(t.page, 'tapLog');
+  const down = log.findIndex(e => e[0] === 'touchstart'), up = log.findIndex(e => e[0] === 'touchend');
+  if (down < 0 || up < down) t.fail(`the tap on #${id} did not reach the page as a touch and a lift: ${JSON.stringify(log)}`);
+  return { held: log[up][1] - log[down][1], polls: log.slice(down, up).filter(e => e[0] === 'poll').length };
 }
 
 // A phone: the picture wholly on screen and no control over it, then a whole round by touch
@@ -518,32 +542,48 @@ async function phoneRound(t) {
   await cdp.touch(t.page, []);
   await cdp.waitFor(t.page, "document.body.classList.contains('touch') && document.activeElement === document.getElementById('canvas') && !bd.paused", 2000, 'the touch controls back after a touch');
   // Each tap acts once: the cursor moves one row, and stays there past two more polls.
-  const rowAfterTap = async (id, row) => {
-    const held = await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
-    const what = `a tap on ${id} (down ${held.toFixed(0)} ms in the page) moving the cursor to row ${row}`;
+  // A tap moves the cursor once if no poll came while the finger was down (the layer keeps it
+  // down for the next one), else once for each poll that came: the taps of 40 to 60 ms meet
+  // at most one. A busy machine may deliver a lift late; the count still holds then.
+  let row = 0;
+  const rowAfterTap = async (id, step) => {
+    const tap = await touchTap(t, id, 40 + Math.floor(Math.random() * 21));
+    const moves = Math.max(1, tap.polls);
+    row = Math.min(2, Math.max(0, row + step * moves));
+    const want = String(row);
+    const what = `a tap on ${id} (down ${tap.held.toFixed(0)} ms in the page, ${tap.polls} polls then) moving the cursor to row ${want}`;
+    if (tap.held > 150) console.log(`  ${what}: the lift came late`);
     let last = null;
-    await t.waitShot(f => { last = f; return cursorRows(f) === row; }, what, 2000)
+    await t.waitShot(f => { last = f; return cursorRows(f) === want; }, what, 2000)
       .catch(() => t.fail(`${what}: it is on rows "${cursorRows(last)}"`));
     await cdp.sleep(600);
     const f = await t.shot('row');
-    if (cursorRows(f) !== row) t.fail(`${what}: it moved on to row ${cursorRows(f)}`);
+    if (cursorRows(f) !== want) t.fail(`${what}: it moved on to row ${cursorRows(f)}`);
   };
-  for (const [id, row] of [['t-down', '1'], ['t-down', '2'], ['t-up', '1'], ['t-up', '0'], ['t-down', '1']])
-    await rowAfterTap(id, row);
-  await touchTap(t, 't-select', 50);
+  for (const [id, step] of [['t-down', 1], ['t-down', 1], ['t-up', -1], ['t-up', -1], ['t-down', 1]])
+    await rowAfterTap(id, step);
+  if (row !== 1) t.fail(`the cursor taps left it on row ${row}`);
+  // Taps that must act once whatever comes late: the touch and the lift sent together.
+  const quickTap = async id => {
+    const tap = await touchTap(t, id, 0);
+    if (tap.polls > 1) t.fail(`a quick tap on ${id} was down ${tap.held.toFixed(0)} ms, over ${tap.polls} polls`);
+  };
+  await quickTap('t-select');
   await t.waitShot(f => ink(f, 300, 120, 280, 40) > 5000, 'the credits after Select');
-  await touchTap(t, 't-down', 50);
+  await quickTap('t-down');
   await cdp.sleep(600);
-  await touchTap(t, 't-start', 50);
+  await quickTap('t-start');
   await t.waitShot(isMenu, 'the menu after Start on the credits');
   if (cursorRows(await t.shot('back')) !== '2') t.fail('a tap of Down on the credits did not move the menu\'s cursor once');
-  await rowAfterTap('t-up', '1');
-  await rowAfterTap('t-up', '0');
-  await touchTap(t, 't-select', 50);
+  row = 2;
+  await rowAfterTap('t-up', -1);
+  await rowAfterTap('t-up', -1);
+  if (row !== 0) t.fail(`the cursor taps left it on row ${row}`);
+  await quickTap('t-select');
   await t.waitShot(f => isMenu(f) && ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
-  await touchTap(t, 't-select', 50);
+  await quickTap('t-select');
   await t.waitShot(isIntro, 'the intro');
-  await touchTap(t, 't-start', 50);
+  await quickTap('t-start');
   await t.waitShot(isPlay, 'play');
   await cdp.sleep(300);
   // Walk: the hero leaves its start.
@@ -590,13 +630,21 @@ tests.stuck_key = async t => {
   await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", 2000, 'the pause overlay');
   if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('pause')).display") === 'none') t.fail('the overlay is not shown');
   const n = await cdp.evaluate(t.page, 'bd.passes.length');
-  await cdp.sleep(500);
+  const fires = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
+  await cdp.sleep(1000);
   if (await cdp.evaluate(t.page, 'bd.passes.length') !== n) t.fail('passes ran while paused');
+  const firedPaused = await cdp.evaluate(t.page, 'Module._web_timer_fires()') - fires;
+  if (firedPaused !== 0) t.fail(`the alarm fired ${firedPaused} times while paused`);
   const paused = await t.shot('paused');
   const pause = await centreOf(t.page, 'pause');
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: pause.x, y: pause.y, button: 'left', clickCount: 1 });
-  await cdp.waitFor(t.page, `bd.paused === false && document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, 3000, 'play going on');
+  await cdp.waitFor(t.page, 'bd.paused === false', 3000, 'play going on');
+  // Going on where it stopped: the play tick keeps its pace, with no burst for the paused time.
+  const rate = await cdp.evaluate(t.page, `(async () => { const n = Module._web_timer_fires(), t0 = performance.now();
+    await new Promise(r => setTimeout(r, 1000)); return (Module._web_timer_fires() - n) * 1000 / (performance.now() - t0); })()`);
+  if (!(rate >= 10 && rate <= 14)) t.fail(`after the pause the play tick fired ${rate.toFixed(1)} times a second, not 12.5`);
+  await cdp.waitFor(t.page, `document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, 3000, 'play going on');
   // It stands: two frames a second apart are the same (a step is a whole column), and it is
   // where the pause caught it, give or take the step of the tick that ran as the pause began.
   await cdp.sleep(400);
@@ -617,6 +665,9 @@ tests.stuck_key = async t => {
 // starts the game), a page opened from disk and a browser without WebAssembly.
 tests.error_messages = async t => {
   t.allowStderr = true;
+  // The page's requests go to the network, never to the build a service worker keeps.
+  await t.page.send('Network.enable');
+  await t.page.send('Network.setBypassServiceWorker', { bypass: true });
   const logText = () => cdp.evaluate(t.page, "document.getElementById('log').classList.contains('on') ? document.getElementById('log').textContent : ''");
   for (const run of ['nothere.grd', '../index.html', 'level', 'x'.repeat(300)]) {
     await t.start({ run });
@@ -624,7 +675,6 @@ tests.error_messages = async t => {
     await cdp.waitFor(t.page, `document.getElementById('log').textContent.includes(${JSON.stringify(line)})`, 3000, `the line "${line}" on the page`);
     if (!(await logText()).includes(line)) t.fail(`the line for ${run} is not shown`);
   }
-  await t.page.send('Network.enable');
   for (const file of ['brambledash.data', 'brambledash.wasm']) {
     await t.page.send('Network.setBlockedURLs', { urls: [`*${file}`] });
     await t.page.send('Page.navigate', { url: t.game });
@@ -635,6 +685,17 @@ tests.error_messages = async t => {
     await cdp.evaluate(t.page, "document.getElementById('retry').click()");
     await cdp.waitFor(t.page, 'bd.passes.length > 0 && !bd.failure', 5000, `the game after retrying ${file}`);
   }
+  // A slow download shows its progress on the picture, part way through (past the browser's
+  // cache, which holds the files of the loads above).
+  await t.page.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 300000, uploadThroughput: -1 });
+  await t.page.send('Page.navigate', { url: t.game });
+  await cdp.waitFor(t.page, `(() => { const m = /Loading\u2026 (\\d+)%/.exec(document.getElementById('loading-text').textContent);
+    const box = document.getElementById('loading').getBoundingClientRect(), c = document.getElementById('canvas').getBoundingClientRect();
+    return m && m[1] > 0 && m[1] < 100 && document.getElementById('loading-bar').value > 0 &&
+      box.left >= c.left && box.right <= c.right && box.top >= c.top && box.bottom <= c.bottom; })()`, 10000, 'the progress on the picture');
+  await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await cdp.waitFor(t.page, 'bd.passes.length > 0', 10000, 'the game after the slow download');
   await t.page.send('Page.navigate', { url: 'file://' + path.resolve(webDir, 'site/index.html') });
   await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('file on disk')", 5000, 'the message for file://');
   if (!await cdp.evaluate(t.page, "document.getElementById('retry').hidden")) t.fail('file:// offers a retry that cannot help');
@@ -752,7 +813,8 @@ tests.static_server = async t => {
   }
 };
 
-// Fullscreen from the f key, at a whole-number scale; f again leaves it.
+// Fullscreen from the f key, at a whole-number scale; f again leaves it. The button does the
+// same, and clicking it leaves the keyboard with the picture (the game does not pause).
 tests.fullscreen = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
@@ -761,7 +823,46 @@ tests.fullscreen = async t => {
   await cdp.waitFor(t.page, 'Number.isInteger(bd.scale) && document.activeElement === document.getElementById("canvas")', 3000, 'a whole-number scale in fullscreen');
   await t.tap('f');
   await cdp.waitFor(t.page, '!document.fullscreenElement', 3000, 'the page after f again');
+  const button = await centreOf(t.page, 'fullscreen');
+  for (const type of ['mousePressed', 'mouseReleased'])
+    await t.page.send('Input.dispatchMouseEvent', { type, x: button.x, y: button.y, button: 'left', clickCount: 1 });
+  await cdp.waitFor(t.page, '!!document.fullscreenElement && document.activeElement === document.getElementById("canvas") && !bd.paused', 3000, 'fullscreen from the button, still playing');
 };
+
+// Without a mouse: Tab takes the focus from the picture (it pauses), Shift+Tab reaches the
+// overlay, Enter on it plays on. Every control is a button with a name; the canvas has a
+// label; the status and the messages are announced.
+tests.keyboard_only = async t => {
+  await t.start();
+  await t.waitShot(isMenu, 'the menu');
+  await t.tap('Tab');
+  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", 2000, 'the pause after Tab');
+  await cdp.keyDown(t.page, 'Tab', 8);
+  await cdp.keyUp(t.page, 'Tab', 8);
+  await cdp.waitFor(t.page, "document.activeElement === document.getElementById('pause')", 2000, 'the overlay after Shift+Tab');
+  await t.tap('Return');
+  await cdp.waitFor(t.page, "bd.paused === false && document.activeElement === document.getElementById('canvas')", 2000, 'play after Enter on the overlay');
+  const faults = await cdp.evaluate(t.page, `(() => {
+    const f = [];
+    for (const b of document.querySelectorAll('button'))
+      if (!(b.getAttribute('aria-label') || b.textContent).trim()) f.push('a button without a name: #' + b.id);
+    if (!document.getElementById('canvas').getAttribute('aria-label')) f.push('the canvas has no label');
+    for (const id of ['status', 'log', 'loading'])
+      if (!document.getElementById(id).getAttribute('aria-live')) f.push('#' + id + ' is not announced');
+    if (document.getElementById('failure').getAttribute('role') !== 'alert') f.push('a failure is not an alert');
+    return f; })()`);
+  if (faults.length) t.fail(faults.join('; '));
+};
+
+// A pad in use hides the touch controls.
+tests.pad_hides_touch = async t => {
+  await t.start({ pad: true });
+  await cdp.waitFor(t.page, "document.body.classList.contains('touch')", 2000, 'the touch controls on a touch screen');
+  await cdp.evaluate(t.page, 'bd.pad.buttons[0] = { pressed: true, touched: true, value: 1 }');
+  await cdp.waitFor(t.page, "!document.body.classList.contains('touch')", 3000, 'the touch controls hidden while the pad is in use');
+  await cdp.evaluate(t.page, 'bd.pad.buttons[0] = { pressed: false, touched: false, value: 0 }');
+};
+launchOptions.pad_hides_touch = { width: 844, height: 390, mobile: true, touch: true };
 
 // web/serve.js: ETag and Last-Modified on every file, 304 for a copy the client names, 200
 // for another; a port in use and a word for a port are one line each, before anything.
@@ -874,11 +975,32 @@ async function runTest(name, url, outDir) {
         await cdp.keyUp(page, key);
       }
     },
-    // A key held 120 ms (less than the menu's 230 ms poll, so it acts at most once) and let
-    // go, again until cond holds.
+    // A key pressed until the game's alarm has fired once with it down (or for 1 s where no
+    // alarm runs), so the menu's poll reads it exactly once: the page itself lets it go, in
+    // the pass of that firing, however late this process hears of it. Again until cond holds.
     tapUntil: async (key, cond, what) => {
+      const [, code, keyCode] = cdp.KEYS[key];
       for (let n = 0; n < 10; n++) {
-        await cdp.hold(page, key, 120);
+        await cdp.evaluate(page, `(() => {
+          const canvas = document.getElementById('canvas');
+          const up = () => canvas.dispatchEvent(new KeyboardEvent('keyup', { key: ${JSON.stringify(cdp.KEYS[key][0])},
+            code: '${code}', keyCode: ${keyCode}, which: ${keyCode}, bubbles: true }));
+          const r = bd.releaseKey = { seen: false, fires: 0, done: false };
+          canvas.addEventListener('keydown', () => { r.seen = true; r.fires = Module._web_timer_fires(); }, { once: true, capture: true });
+          const pass = Module.onPass;
+          const until = performance.now() + 1000;
+          // The first pass after the key event takes it (one event a pass), and a firing
+          // from that pass on reads it.
+          Module.onPass = (screen, ms) => {
+            if (pass) pass(screen, ms);
+            if (r.seen && !r.done && (Module._web_timer_fires() > r.fires || performance.now() > until)) {
+              r.done = true;
+              Module.onPass = pass;
+              up();
+            }
+          }; })()`);
+        await cdp.keyDown(page, key);
+        await cdp.waitFor(page, 'bd.releaseKey.done || bd.ended !== null', 3000, `the release of ${key}`);
         await cdp.sleep(350);
         if (cond(await t.shot('now'))) return;
       }
@@ -888,14 +1010,15 @@ async function runTest(name, url, outDir) {
   // What the page is doing, for a failure's message.
   const pageState = () => cdp.evaluate(page, `(() => { const now = performance.now();
     return 'paused ' + bd.paused + ', focus on #' + (document.activeElement && document.activeElement.id) +
-      ', page focused ' + document.hasFocus() + ', ' + bd.passes.filter(p => p[2] > now - 1000).length + ' passes in the last second'; })()`)
+      ', page focused ' + document.hasFocus() + ', ' + bd.passes.filter(p => p[2] > now - 1000).length + ' passes in the last second' +
+      ', loading "' + document.getElementById('loading-text').textContent + '", failure ' + bd.failure; })()`)
     .catch(e => e.message);
   try {
     await tests[name](t);
     const stderr = t.allowStderr ? '' : await cdp.evaluate(page, 'bd.stderr').catch(() => '');
     if (stderr) failures.push(`error lines: ${stderr}`);
   } catch (e) {
-    if (!failures.length) failures.push(e.message);
+    if (!failures.length) failures.push(`${e.message} (${await pageState()})`);
   } finally {
     await browser.close();
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "io.h"
+#include "text.h"
 
 namespace {
 
@@ -39,34 +40,6 @@ void fail(std::string* err, const Place& at, int column, const char* what)
 {
     *err = std::string(at.path) + ":" + std::to_string(at.line) + ":" + std::to_string(column) +
            ": " + what;
-}
-
-// Source text as a message shows it: printable ASCII as it is, any other byte as \xHH, so
-// that no message can drive the terminal.
-std::string visible(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= ' ' && c <= '~') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Splits text into lines; a CR before the LF is dropped so files checked out on Windows read
@@ -113,11 +86,11 @@ int parse_entry(const std::string& line, size_t col, Palette* pal, const Place& 
     size_t hex = col + 2;
     int value[HEX_DIGITS];
     for (int i = 0; i < HEX_DIGITS; i++) {
-        if (hex + i >= line.size() || hex_value(line[hex + i]) < 0) {
+        if (hex + i >= line.size() || hex_digit(line[hex + i]) < 0) {
             fail(err, at, (int)(hex + i) + 1, "expected six hex digits RRGGBB");
             return 0;
         }
-        value[i] = hex_value(line[hex + i]);
+        value[i] = hex_digit(line[hex + i]);
     }
     if (hex + HEX_DIGITS != line.size()) {
         fail(err, at, (int)(hex + HEX_DIGITS) + 1, "unexpected text after the colour");
@@ -331,7 +304,7 @@ int art_parse(const char* path, const std::string& text, ArtPicture* out, std::s
             }
             break;
         } else {
-            fail(err, at, 1, ("unknown directive: " + visible(word)).c_str());
+            fail(err, at, 1, ("unknown directive: " + text_visible(word)).c_str());
             return 0;
         }
     }

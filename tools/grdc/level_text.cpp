@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "text.h"
+
 namespace {
 
 constexpr int MAP_ROWS = COLUMN_CELLS;              // rows of the map text
@@ -114,24 +116,6 @@ bool fail(std::string* err, int line, int col, const std::string& msg)
     return false;
 }
 
-// A piece of the source as a message shows it: printable ASCII as it is, every other byte
-// (escape sequences, NUL, bytes above 126) as \xHH, so no message can drive the terminal
-// or be cut short.
-std::string visible(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= ' ' && c <= '~') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 std::vector<Token> split(const std::string& line)
 {
     std::vector<Token> out;
@@ -169,9 +153,9 @@ bool number_arg(const std::vector<Token>& t, size_t i, long long lo, long long h
 {
     if (i >= t.size())
         return fail(err, line, t.back().col + static_cast<int>(t.back().s.size()),
-                    "'" + visible(t[0].s) + "' needs more values");
+                    "'" + text_visible(t[0].s) + "' needs more values");
     if (!read_int(t[i], lo, hi, v))
-        return fail(err, line, t[i].col, "'" + visible(t[i].s) + "' is not a number from " +
+        return fail(err, line, t[i].col, "'" + text_visible(t[i].s) + "' is not a number from " +
                                              std::to_string(lo) + " to " + std::to_string(hi));
     return true;
 }
@@ -180,7 +164,7 @@ bool number_arg(const std::vector<Token>& t, size_t i, long long lo, long long h
 bool no_extra(const std::vector<Token>& t, size_t count, int line, std::string* err)
 {
     if (t.size() > count && t[count].s[0] != '#')
-        return fail(err, line, t[count].col, "unexpected '" + visible(t[count].s) + "'");
+        return fail(err, line, t[count].col, "unexpected '" + text_visible(t[count].s) + "'");
     return true;
 }
 
@@ -188,13 +172,13 @@ bool legend_char(const std::vector<Token>& t, int line, Draft* d, std::string* e
 {
     if (t.size() < 2)
         return fail(err, line, t[0].col + static_cast<int>(t[0].s.size()),
-                    "'" + visible(t[0].s) + "' needs a character");
+                    "'" + text_visible(t[0].s) + "' needs a character");
     unsigned char c = static_cast<unsigned char>(t[1].s[0]);
     if (t[1].s.size() != 1 || c < FIRST_CHAR || c > LAST_CHAR)
         return fail(err, line, t[1].col, "a legend character is one printable character, not '" +
-                                             visible(t[1].s) + "'");
+                                             text_visible(t[1].s) + "'");
     if (d->legend[c].kind != KIND_NONE)
-        return fail(err, line, t[1].col, std::string("character '") + visible(t[1].s) + "' is defined twice");
+        return fail(err, line, t[1].col, std::string("character '") + text_visible(t[1].s) + "' is defined twice");
     return true;
 }
 
@@ -244,17 +228,6 @@ bool parse_marker(const std::vector<Token>& t, int line, int kind, Draft* d, std
     return true;
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The title is the rest of the line after "name "; \\ is a backslash and \xHH any byte.
 bool parse_name(const std::string& line, size_t from, int lineno, Draft* d, std::string* err)
 {
@@ -262,24 +235,12 @@ bool parse_name(const std::string& line, size_t from, int lineno, Draft* d, std:
         return fail(err, lineno, 1, "a second 'name'");
     d->name_seen = true;
     std::string out;
-    for (size_t i = from; i < line.size(); i++) {
-        int col = static_cast<int>(i) + 1;
-        char c = line[i];
-        if (c == '\\') {
-            if (i + 1 < line.size() && line[i + 1] == '\\') {
-                i++;
-            } else if (i + 3 < line.size() && line[i + 1] == 'x' && hex_digit(line[i + 2]) >= 0 &&
-                       hex_digit(line[i + 3]) >= 0) {
-                c = static_cast<char>(hex_digit(line[i + 2]) * 16 + hex_digit(line[i + 3]));
-                i += 3;
-            } else {
-                return fail(err, lineno, col, "a backslash in the name starts \\\\ or \\xHH");
-            }
-        }
-        if (out.size() == LEVEL_NAME)
-            return fail(err, lineno, col, "the name is longer than 256 bytes");
-        out += c;
-    }
+    size_t at = 0;
+    const int fault = title_unescape(line, from, LEVEL_NAME, &out, &at);
+    if (fault == TITLE_BAD_BACKSLASH)
+        return fail(err, lineno, static_cast<int>(at) + 1, "a backslash in the name starts \\\\ or \\xHH");
+    if (fault == TITLE_TOO_LONG)
+        return fail(err, lineno, static_cast<int>(at) + 1, "the name is longer than 256 bytes");
     d->name = out;
     return true;
 }
@@ -363,7 +324,7 @@ bool parse_directive(const std::string& line, int lineno, Draft* d, std::string*
         d->reserved.push_back(s);
         return true;
     }
-    return fail(err, lineno, t[0].col, "unknown directive '" + visible(w) + "'");
+    return fail(err, lineno, t[0].col, "unknown directive '" + text_visible(w) + "'");
 }
 
 // 1 when a 2 × 4 figure with its top-left at cell n lies in the map rows and every one of
@@ -708,21 +669,7 @@ void append(std::string* out, const char* fmt, long long a, long long b = 0, lon
 
 void write_name(const _Level* l, std::string* out)
 {
-    int len = LEVEL_NAME;
-    while (len > 0 && l->name[len - 1] == 0)
-        len--;
-    *out += "name ";
-    for (int i = 0; i < len; i++) {
-        unsigned char c = static_cast<unsigned char>(l->name[i]);
-        bool edge_space = c == ' ' && (i == 0 || i == len - 1);
-        if (c == '\\')
-            *out += "\\\\";
-        else if (c < ' ' || c > LAST_CHAR || edge_space)
-            append(out, "\\x%02llx", c);
-        else
-            *out += static_cast<char>(c);
-    }
-    *out += '\n';
+    *out += "name " + title_escape(l->name, LEVEL_NAME) + "\n";
 }
 
 void write_entry(const Pair& p, std::string* out)

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <vector>
 
+#include "text.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -628,59 +630,21 @@ bool read_json(const std::string& text, Map* m, std::string* err)
 
 // From the map to the level -------------------------------------------------------------------
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The title: \\ is a backslash and \xHH any byte, as in the level text.
 bool unescape_title(const std::string& s, std::string* out, std::string* err)
 {
-    out->clear();
-    for (size_t i = 0; i < s.size(); i++) {
-        char c = s[i];
-        if (c == '\\') {
-            if (i + 1 < s.size() && s[i + 1] == '\\') {
-                i++;
-            } else if (i + 3 < s.size() && s[i + 1] == 'x' && hex_digit(s[i + 2]) >= 0 && hex_digit(s[i + 3]) >= 0) {
-                c = static_cast<char>(hex_digit(s[i + 2]) * 16 + hex_digit(s[i + 3]));
-                i += 3;
-            } else {
-                return fail(err, "map property 'title'", "a backslash starts \\\\ or \\xHH");
-            }
-        }
-        if (out->size() == LEVEL_NAME)
-            return fail(err, "map property 'title'", "the title is longer than 256 bytes");
-        *out += c;
-    }
+    size_t at = 0;
+    const int fault = title_unescape(s, 0, LEVEL_NAME, out, &at);
+    if (fault == TITLE_BAD_BACKSLASH)
+        return fail(err, "map property 'title'", "a backslash starts \\\\ or \\xHH");
+    if (fault == TITLE_TOO_LONG)
+        return fail(err, "map property 'title'", "the title is longer than 256 bytes");
     return true;
 }
 
 std::string escape_title(const _Level* l)
 {
-    int len = LEVEL_NAME;
-    while (len > 0 && l->name[len - 1] == 0)
-        len--;
-    std::string out;
-    for (int i = 0; i < len; i++) {
-        unsigned char c = static_cast<unsigned char>(l->name[i]);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c < ' ' || c > '~' || (c == ' ' && (i == 0 || i == len - 1))) {
-            char hex[8];
-            snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return title_escape(l->name, LEVEL_NAME);
 }
 
 const Prop* find_prop(const std::vector<Prop>& props, const char* name)

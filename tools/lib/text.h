@@ -1,0 +1,23 @@
+// text.h: the small text rules several tools share: bytes shown safely in messages, and a
+// level's title written and read with \\ and \xHH escapes (the level text and Tiled maps).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Text as a message shows it: printable ASCII as it is, every other byte (escape sequences,
+// NUL, bytes above 126) as \xHH, so that no message can drive the terminal or be cut short.
+std::string text_visible(const std::string& text);
+
+// The value of a hexadecimal digit, or -1 for any other character.
+int hex_digit(char c);
+
+// A title of up to size bytes (trailing NULs dropped) as escaped text: \\ for a backslash,
+// \xHH for a byte outside printable ASCII and for a space at either end; read back by
+// title_unescape to the same bytes.
+std::string title_escape(const char* title, int size);
+
+enum { TITLE_OK, TITLE_BAD_BACKSLASH, TITLE_TOO_LONG };
+// Reads escaped text from s[from] on into out, at most limit bytes. TITLE_OK, or the fault
+// with *at the index in s where it lies.
+int title_unescape(const std::string& s, size_t from, size_t limit, std::string* out, size_t* at);
