@@ -1000,7 +1000,11 @@ async function runTest(name, url, outDir) {
             }
           }; })()`);
         await cdp.keyDown(page, key);
-        await cdp.waitFor(page, 'bd.releaseKey.done || bd.ended !== null', 3000, `the release of ${key}`);
+        await cdp.waitFor(page, 'bd.releaseKey.done || bd.ended !== null', 3000, `the release of ${key}`)
+          .catch(async e => { throw new Error(`${e.message} (the key event ${await cdp.evaluate(page, 'bd.releaseKey.seen') ? 'reached' : 'never reached'} the picture)`); });
+        // The page's own keyup leaves the browser's input state with the key down; a real one
+        // after it keeps the next press of that key a fresh press, not a repeat.
+        await cdp.keyUp(page, key);
         await cdp.sleep(350);
         if (cond(await t.shot('now'))) return;
       }
