@@ -32,7 +32,7 @@ static void load_bench(benchmark::State& state, const char* path, int should_loa
 
 static void BM_LoadPictureWideRefused(benchmark::State& state)
 {
-    load_bench(state, BD_FIXTURES "/wide_1bit.bmp", 0);
+    load_bench(state, BD_BUILT_FIXTURES "/wide_1bit.bmp", 0);
 }
 BENCHMARK(BM_LoadPictureWideRefused);
 

@@ -97,7 +97,7 @@ pictures()
 # The 126-byte 1-bit picture whose header claims 973 078 544 x 16 pixels.
 wide()
 {
-    cp "$SOURCE_DIR/tests/fixtures/wide_1bit.bmp" "$1"
+    cp "$FIXTURES_DIR/wide_1bit.bmp" "$1"
 }
 
 pipe()

@@ -219,7 +219,7 @@ TEST(BmpHeader, Table)
 TEST(BmpHeader, TheWidePictureIsRefusedBeforeDecoding)
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
-    const std::string path = std::string(BD_FIXTURES) + "/wide_1bit.bmp";
+    const std::string path = std::string(BD_BUILT_FIXTURES) + "/wide_1bit.bmp";
     const std::string bytes = test_util::read_file(path);
     ASSERT_EQ(bytes.size(), 126u);
     EXPECT_STREQ(bmp_header_fault(reinterpret_cast<const Uint8*>(bytes.data()), bytes.size(), 126),
