@@ -10,7 +10,6 @@
 #include "game.h"
 
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

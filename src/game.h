@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <cstdint>
 
 #include "SDL_mxf.h"
 
@@ -27,12 +26,13 @@ extern int custom_level;          // 1 when "--run" named a level that opened
 extern char custom_lvl[PATH_SIZE];  // the "--run" path
 
 extern "C" int SDL_main(int argc, char* argv[]);  // game_start, passes while active, game_stop
-// Start-up up to the first pass: SDL, the window, the command line and init(); -1 when
-// SDL or the video mode cannot be set up.
+// Start-up up to the first pass: SDL, the window, the command line and init(), then a due
+// alarm once; -1 when SDL or the video mode cannot be set up, or SDL fell back on a video
+// driver that shows nothing without being asked for it.
 int game_start(int argc, char* argv[]);
 // One pass of the main loop: clear, render, take at most one event, flip, run a due alarm.
 void game_pass();
-// Shutdown once the loop has ended: rls(), the icon, the pad, SDL.
+// Shutdown once the loop has ended: the alarm stopped, rls(), the icon, the pad, SDL.
 void game_stop();
 // Draws the screen that cur_scr selects.
 void render();

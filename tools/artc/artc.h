@@ -24,9 +24,6 @@ struct ArtPicture {
 // Parses the .art text; path names the file in messages and anchors the palette search.
 // Returns 1 with the picture in out, or 0 with "file:line:column: what" in err.
 int art_parse(const char* path, const std::string& text, ArtPicture* out, std::string* err);
-// Reads the regular file path, at most limit bytes, into text; 0 with "PATH: reason" in why
-// when it is missing, not a regular file, larger or unreadable.
-int read_text(const char* path, size_t limit, std::string* text, std::string* why);
 
 // BMP files ----------------------------------------------------------------------
 

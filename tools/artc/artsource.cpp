@@ -165,7 +165,7 @@ int find_palette(const char* src_path, const std::string& name, std::string* fou
 int load_palette(const std::string& pal_path, const Place& from, Palette* pal, std::string* err)
 {
     std::string text, why;
-    if (!read_text(pal_path.c_str(), ART_PALETTE_MAX, &text, &why)) {
+    if (!io_read(pal_path.c_str(), ART_PALETTE_MAX, 0, &text, &why)) {
         fail(err, from, 9, ("cannot read the palette " + why).c_str());
         return 0;
     }
@@ -249,11 +249,6 @@ std::string first_word(const std::string& line)
 }
 
 }  // namespace
-
-int read_text(const char* path, size_t limit, std::string* text, std::string* why)
-{
-    return io_read(path, limit, 0, text, why);
-}
 
 int art_parse(const char* path, const std::string& text, ArtPicture* out, std::string* err)
 {

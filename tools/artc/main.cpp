@@ -22,7 +22,7 @@ void usage()
 int load_source(const char* path, ArtPicture* pic)
 {
     std::string text, err;
-    if (!read_text(path, ART_SOURCE_MAX, &text, &err)) {
+    if (!io_read(path, ART_SOURCE_MAX, 0, &text, &err)) {
         fprintf(stderr, "%s\n", err.c_str());
         return 0;
     }

@@ -20,18 +20,22 @@ constexpr size_t LEVEL_TEXT_MAX = 4u << 20;
 // A Tiled map is a few hundred kilobytes; this leaves room for any a designer saves.
 constexpr size_t MAP_LIMIT = 16 << 20;
 
-// Reads a level from a .grd file, a level text or a Tiled map, by the name's ending.
-bool read_any(const char* in, _Level* l)
+enum { AS_TEXT, AS_RECORD };  // how a file that is not a Tiled map is read
+
+// Reads a level from in: a Tiled map when its name ends in .tmx or .tmj, otherwise a level
+// text (AS_TEXT) or a level file read as the game reads it, to its first LEVEL_BYTES bytes
+// however long (AS_RECORD). Faults and warnings are told on stderr.
+bool read_level(const char* in, int plain, _Level* l)
 {
+    const int format = tiled_format_of(in);
+    const bool record = format == TILED_NONE && plain == AS_RECORD;
     std::string bytes, why, err;
-    std::string name(in);
-    bool grd = name.size() > 4 && name.compare(name.size() - 4, 4, ".grd") == 0;
-    if (!io_read(in, grd ? LEVEL_BYTES : tiled_format_of(name) != TILED_NONE ? MAP_LIMIT : LEVEL_TEXT_MAX, grd, &bytes, &why)) {
+    if (!io_read(in, record ? LEVEL_BYTES : format != TILED_NONE ? MAP_LIMIT : LEVEL_TEXT_MAX, record,
+                 &bytes, &why)) {
         fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
         return false;
     }
-    int format = tiled_format_of(name);
-    if (grd) {
+    if (record) {
         level_from_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), l);
         return true;
     }
@@ -42,6 +46,17 @@ bool read_any(const char* in, _Level* l)
     if (!ok)
         fprintf(stderr, format == TILED_NONE ? "%s:%s\n" : "%s: %s\n", in, err.c_str());
     return ok;
+}
+
+// Writes size bytes to out through io_write, telling a failure.
+int write_out(const char* out, const void* data, size_t size)
+{
+    std::string why;
+    if (!io_write(out, data, size, &why)) {
+        fprintf(stderr, "grdc: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // The kit folder as the map at out names it: relative to the map's own folder.
@@ -73,87 +88,35 @@ int tiled(int format, int argc, char** argv)
             return 2;
         }
     }
+    // Anything but a map or a .grd file is a level text.
+    const std::string in = argv[2];
+    const bool grd = in.size() > 4 && in.compare(in.size() - 4, 4, ".grd") == 0;
     std::vector<_Level> level(1);
-    if (!read_any(argv[2], &level[0]))
+    if (!read_level(argv[2], grd ? AS_RECORD : AS_TEXT, &level[0]))
         return 1;
-    std::string map = write_tiled_map(&level[0], format, kit ? kit_from(kit, argv[3]) : std::string(), data);
-    std::string why;
-    if (!io_write(argv[3], map.data(), map.size(), &why)) {
-        fprintf(stderr, "grdc: %s\n", why.c_str());
-        return 1;
-    }
-    return 0;
+    const std::string map = write_tiled_map(&level[0], format, kit ? kit_from(kit, argv[3]) : std::string(), data);
+    return write_out(argv[3], map.data(), map.size());
 }
 
-// grdc text on a Tiled map: its level as text.
-int tiled_text(const char* in, const char* out)
-{
-    std::vector<_Level> level(1);
-    if (!read_any(in, &level[0]))
-        return 1;
-    std::string t = write_level_text(&level[0]), why;
-    if (!io_write(out, t.data(), t.size(), &why)) {
-        fprintf(stderr, "grdc: %s\n", why.c_str());
-        return 1;
-    }
-    return 0;
-}
-
+// grdc build: a level text or a Tiled map to a level file.
 int build(const char* in, const char* out)
 {
-    if (tiled_format_of(in) != TILED_NONE) {
-        std::vector<_Level> level(1);
-        if (!read_any(in, &level[0]))
-            return 1;
-        std::vector<unsigned char> bytes(LEVEL_BYTES);
-        level_to_bytes(&level[0], bytes.data());
-        std::string why;
-        if (!io_write(out, bytes.data(), bytes.size(), &why)) {
-            fprintf(stderr, "grdc: %s\n", why.c_str());
-            return 1;
-        }
-        return 0;
-    }
-    std::string text, why;
-    if (!io_read(in, LEVEL_TEXT_MAX, 0, &text, &why)) {
-        fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
-        return 1;
-    }
     std::vector<_Level> level(1);
-    std::string err;
-    std::vector<std::string> warnings;
-    bool parsed = parse_level_text(text, &level[0], &err, &warnings);
-    for (const std::string& w : warnings)
-        fprintf(stderr, "%s:%s\n", in, w.c_str());
-    if (!parsed) {
-        fprintf(stderr, "%s:%s\n", in, err.c_str());
+    if (!read_level(in, AS_TEXT, &level[0]))
         return 1;
-    }
     std::vector<unsigned char> bytes(LEVEL_BYTES);
     level_to_bytes(&level[0], bytes.data());
-    if (!io_write(out, bytes.data(), bytes.size(), &why)) {
-        fprintf(stderr, "grdc: %s\n", why.c_str());
-        return 1;
-    }
-    return 0;
+    return write_out(out, bytes.data(), bytes.size());
 }
 
+// grdc text: a level file or a Tiled map to a level text.
 int text(const char* in, const char* out)
 {
-    // As the game reads a level: its first LEVEL_BYTES bytes, however long the file.
-    std::string bytes, why;
-    if (!io_read(in, LEVEL_BYTES, 1, &bytes, &why)) {
-        fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
-        return 1;
-    }
     std::vector<_Level> level(1);
-    level_from_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &level[0]);
-    std::string t = write_level_text(&level[0]);
-    if (!io_write(out, t.data(), t.size(), &why)) {
-        fprintf(stderr, "grdc: %s\n", why.c_str());
+    if (!read_level(in, AS_RECORD, &level[0]))
         return 1;
-    }
-    return 0;
+    const std::string t = write_level_text(&level[0]);
+    return write_out(out, t.data(), t.size());
 }
 
 }  // namespace
@@ -163,8 +126,6 @@ int main(int argc, char** argv)
     std::string cmd = argc > 1 ? argv[1] : "";
     if (argc == 4 && cmd == "build")
         return build(argv[2], argv[3]);
-    if (argc == 4 && cmd == "text" && tiled_format_of(argv[2]) != TILED_NONE)
-        return tiled_text(argv[2], argv[3]);
     if (argc == 4 && cmd == "text")
         return text(argv[2], argv[3]);
     int r = 2;

@@ -87,9 +87,10 @@ bool fail(std::string* err, const std::string& where, const std::string& what)
     return false;
 }
 
+// A name or value from the map as a message quotes it: no byte of it can drive the terminal.
 std::string in_quotes(const std::string& s)
 {
-    return "'" + s + "'";
+    return "'" + text_visible(s) + "'";
 }
 
 std::string layer_place(const Layer& l)
@@ -720,7 +721,7 @@ bool int_prop(const Obj& o, const char* name, long long lo, long long hi, long l
     if (!prop_type(*p, "int", where, err))
         return false;
     if (!whole(p->value.c_str(), lo, hi, v))
-        return fail(err, where, "property " + in_quotes(name) + " is " + p->value + ": it is " + std::to_string(lo) +
+        return fail(err, where, "property " + in_quotes(name) + " is " + text_visible(p->value) + ": it is " + std::to_string(lo) +
                                     " to " + std::to_string(hi));
     return true;
 }
@@ -1340,19 +1341,6 @@ std::string write_json(const _Level* l, const Plan& p, const std::string& kit)
 }
 
 }  // namespace
-
-int tiled_format_of(const std::string& path)
-{
-    auto ends = [&](const char* e) {
-        size_t n = strlen(e);
-        return path.size() > n && path.compare(path.size() - n, n, e) == 0;
-    };
-    if (ends(".tmx"))
-        return TILED_TMX;
-    if (ends(".tmj") || ends(".json"))
-        return TILED_JSON;
-    return TILED_NONE;
-}
 
 bool read_tiled_map(const std::string& text, int format, _Level* l, std::string* err)
 {

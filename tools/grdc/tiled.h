@@ -63,7 +63,18 @@ inline const char* tile_picture(int t)
 }
 
 // The format a path names by its ending: .tmx, or .tmj or .json; TILED_NONE otherwise.
-int tiled_format_of(const std::string& path);
+inline int tiled_format_of(const std::string& path)
+{
+    auto ends = [&](const char* e) {
+        const std::string end(e);
+        return path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+    };
+    if (ends(".tmx"))
+        return TILED_TMX;
+    if (ends(".tmj") || ends(".json"))
+        return TILED_JSON;
+    return TILED_NONE;
+}
 
 // Reads a whole map into l (cleared first). On bad input returns false with err set to
 // "PLACE: what", PLACE being the map, a layer, a tile (column, row) or an object (id, name,

@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <string>
 
-struct SDL_Surface;
+#include "files.h"
 
 // The largest BMP file a tool reads: a picture of the largest side the game loads, at
 // 32 bits a pixel, with room for any header and palette.
-constexpr size_t IO_PICTURE_MAX = 4096u * 4096u * 4u + 65536u;
+constexpr size_t IO_PICTURE_MAX = size_t(PICTURE_MAX_SIDE) * PICTURE_MAX_SIDE * 4u + 65536u;
 
 // Reads the regular file path (a link to one too) into out, at most limit bytes. A longer
 // file is refused, unless cut is 1: then its first limit bytes are read and the rest is

@@ -113,8 +113,8 @@ int jitter_runs(const HeroState& start, const std::vector<Hold>& script, int tri
 
 // The first view ----------------------------------------------------------------------
 
-// Starts SDL's video (any driver, the dummy one too) and loads the game's pictures and
-// fonts from the data tree in dir, then comes back to the current folder; 0 on failure.
+// Loads the game's pictures and fonts from the data tree in dir onto a screen of the
+// picture's depth (load_game_assets, offscreen); 0 on failure.
 int shot_setup(const char* dir);
 // Draws the play screen of l as a level start shows it (the game's own frame of play,
 // without its end-of-frame tests, so the level stays loaded) and writes it as a BMP at

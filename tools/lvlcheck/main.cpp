@@ -1,6 +1,7 @@
 // main.cpp: lvlcheck, the level checker: loads each level file with the game's own loader,
 // searches every way the hero can move through it with the game's own tick, and fails a
-// level whose exit cannot be reached or whose map lets the hero or an enemy leave it.
+// level whose exit cannot be reached, that ends before the player moves, or where the hero
+// or a grandma falls through a column's end.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
 //            [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "../grdc/tiled.h"
 #include "game.h"
 #include "io.h"
 #include "lvlcheck.h"
@@ -385,10 +387,7 @@ void check_level(const char* file, const Options& o)
 {
     if (o.brief)
         brief_name = o.source ? o.source : file;
-    std::string source = o.source ? o.source : "";
-    for (const char* ext : {".tmx", ".tmj", ".json"})
-        tiled_source = tiled_source || (source.size() > strlen(ext) &&
-                                        source.compare(source.size() - strlen(ext), strlen(ext), ext) == 0);
+    tiled_source = o.source && tiled_format_of(o.source) != TILED_NONE;
     say("%s\n", o.source ? o.source : file);
     int before = failures;
     // The game's loader gives no reason for a file it cannot open; io_readable does.
@@ -499,10 +498,6 @@ int main(int argc, char** argv)
     }
     // One data tree serves both pictures; the first view's, when both are given.
     const char* data = o.shot_data ? o.shot_data : o.map_data;
-    // The pictures are drawn offscreen: no window opens, even where a display is and the
-    // user's environment names a video driver.
-    if (data)
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
     for (const char* dir : {o.shot_dir, o.map_dir})
         if (dir && mkdir(dir, 0777) != 0 && errno != EEXIST) {
             fprintf(stderr, "lvlcheck: %s: cannot make the folder: %s\n", dir, strerror(errno));

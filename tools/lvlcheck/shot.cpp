@@ -3,15 +3,11 @@
 #include "lvlcheck.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "assets.h"
 #include "game.h"
 #include "io.h"
 
@@ -19,43 +15,12 @@ namespace {
 
 constexpr int SHOT_DEPTH = 32;
 constexpr int NEW_LIVES = 10;   // the lives of a new game
-// Room for SDL's BMP of the screen: the largest header SDL writes and 4 bytes a pixel.
-constexpr size_t BMP_HEADROOM = 1024;
 
 }  // namespace
 
 int shot_setup(const char* dir)
 {
-    // The way back is the folder itself, not its name: a name may be longer than any buffer,
-    // or gone with a folder deleted under us, and the folder still serves.
-    const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (here < 0) {
-        SDL_SetError("cannot open the working folder: %s", strerror(errno));
-        return 0;
-    }
-    int ok = SDL_Init(SDL_INIT_VIDEO) == 0 &&
-             (front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SHOT_DEPTH, 0)) != nullptr;
-    if (ok && chdir(dir) != 0) {
-        SDL_SetError("%s: %s", dir, strerror(errno));
-        ok = 0;
-    }
-    if (ok) {
-        // init starts a game, whose level change loads the "--run" file when one is named: an
-        // empty name opens nothing, so no level file of the data tree is read. The checker
-        // brings its own levels.
-        custom_level = 1;
-        custom_lvl[0] = 0;
-        init();
-        custom_level = 0;
-        release_level(level);
-        level = nullptr;
-        if (fchdir(here) != 0) {
-            SDL_SetError("cannot go back to the working folder: %s", strerror(errno));
-            ok = 0;
-        }
-    }
-    close(here);
-    return ok;
+    return load_game_assets(dir, SHOT_DEPTH);
 }
 
 int shot_level(_Level* l, const char* path, std::string* why)
@@ -87,16 +52,5 @@ int shot_level(_Level* l, const char* path, std::string* why)
     draw_play(front, l);
     for (int i = 0; i < ITEM_SLOTS; i++)
         l->items[i] = kept[i];
-    std::vector<unsigned char> bytes(BMP_HEADROOM +
-                                     static_cast<size_t>(front->w) * front->h * 4);
-    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw || SDL_SaveBMP_RW(front, rw, 0) != 0) {
-        *why = std::string("cannot write ") + path + ": " + SDL_GetError();
-        if (rw)
-            SDL_RWclose(rw);
-        return 0;
-    }
-    const size_t size = static_cast<size_t>(SDL_RWtell(rw));
-    SDL_RWclose(rw);
-    return io_write(path, bytes.data(), size, why);
+    return io_save_bmp(path, front, why);
 }

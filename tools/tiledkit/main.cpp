@@ -21,6 +21,7 @@
 #include <string>
 
 #include "../grdc/tiled.h"
+#include "assets.h"
 #include "game.h"
 #include "io.h"
 #include "png.h"
@@ -280,20 +281,6 @@ int make_dir(const std::string& path)
     return 1;
 }
 
-int setup(const char* data)
-{
-    static char here[PATH_SIZE * 4];
-    if (!getcwd(here, sizeof here) || SDL_Init(SDL_INIT_VIDEO) != 0)
-        return 0;
-    front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, DEPTH, 0);
-    if (!front || chdir(data) != 0)
-        return 0;
-    init();
-    release_level(level);
-    level = nullptr;
-    return chdir(here) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -307,12 +294,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: tiledkit DATA OUTDIR [--try SCRIPT BUILD]\n");
         return 2;
     }
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
     const std::string dir = argv[2];
     if (!make_dir(dir) || !make_dir(dir + "/figures") || !make_dir(dir + "/install"))
         return 1;
-    if (!setup(argv[1])) {
-        fprintf(stderr, "tiledkit: cannot load the pictures of %s\n", argv[1]);
+    if (!load_game_assets(argv[1], DEPTH)) {
+        fprintf(stderr, "tiledkit: cannot load the pictures of %s: %s\n", argv[1], SDL_GetError());
         return 1;
     }
     tile_atlas(dir);
