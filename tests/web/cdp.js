@@ -130,13 +130,21 @@ async function evaluate(page, expression) {
 
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
-// Polls the expression every 50 ms until it is true; fails after ms with what.
+// How long a wait for something the page must do may take before it counts as a failure.
+// Long: a loaded machine can stall a page for seconds, and a passing test never waits it
+// out. A test that measures time measures it in the page, never with this.
+const PATIENCE_MS = 20000;
+
+// Polls the expression every 50 ms until it is true; fails after ms with what. The last
+// look is taken after the deadline, so a stall of this process or of the page while
+// waiting cannot fail what the page did in the end.
 async function waitFor(page, expression, ms, what) {
   const until = Date.now() + ms;
   for (;;) {
+    const late = Date.now() > until;
     if (await evaluate(page, expression))
       return;
-    if (Date.now() > until)
+    if (late)
       throw new Error(`timed out after ${ms} ms waiting for ${what || expression}`);
     await sleep(50);
   }
@@ -245,4 +253,4 @@ async function touchStart(page, points) {
   await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points.map(p => ({ x: p.x, y: p.y, id: p.id })) });
 }
 
-module.exports = { touch, touchStart, launch, evaluate, waitFor, sleep, keyDown, keyUp, tap, hold, frame, savePng, pixel, ink, KEYS };
+module.exports = { PATIENCE_MS, touch, touchStart, launch, evaluate, waitFor, sleep, keyDown, keyUp, tap, hold, frame, savePng, pixel, ink, KEYS };

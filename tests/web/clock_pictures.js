@@ -6,15 +6,14 @@
 //   pictures_agree: the unit tests' picture table drawn by the browser build (pictures.html).
 'use strict';
 
-module.exports = (tests, { cdp, playFlatLevel, isPlay }) => {
+module.exports = (tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES }) => {
   // Every pass's [firings so far, time, screen], from the moment this is installed.
-  const RECORD = `(() => {
+  const RECORD = `(() => { ${AFTER_PASSES}
     bd.fireLog = [];
-    const pass = Module.onPass;
-    Module.onPass = (screen, ms) => {
-      if (pass) pass(screen, ms);
+    bd.afterPasses(screen => {
       bd.fireLog.push([Module._web_timer_fires(), performance.now(), screen]);
-    };
+      return false;
+    });
   })()`;
   // The times at which the count of firings went up, and the passes' longest gap.
   const firings = log => {
@@ -62,7 +61,7 @@ module.exports = (tests, { cdp, playFlatLevel, isPlay }) => {
 
     // The end: Escape, the game stops, and its alarm with it.
     await t.tap('Escape');
-    await cdp.waitFor(t.page, 'bd.ended !== null', 10000, 'the end of the game');
+    await cdp.waitFor(t.page, 'bd.ended !== null', cdp.PATIENCE_MS, 'the end of the game');
     const atEnd = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
     await cdp.sleep(3000);
     const later = await cdp.evaluate(t.page, 'Module._web_timer_fires()');

@@ -147,6 +147,21 @@ function flatLevel(name, cols) {
   return bytes;
 }
 
+// In the page: bd.afterPasses(fn) runs fn(screen, ms) after every pass of the game until it
+// returns true. One hook on Module.onPass serves every watcher, so a watcher that ends can
+// never take another out of the chain, as hooks that put back what they found could.
+const AFTER_PASSES = `
+  if (!bd.afterPasses) {
+    const watchers = new Set(), pass = Module.onPass;
+    Module.onPass = (screen, ms) => {
+      if (pass) pass(screen, ms);
+      for (const w of Array.from(watchers))
+        if (w(screen, ms)) watchers.delete(w);
+    };
+    bd.afterPasses = fn => watchers.add(fn);
+  }
+`;
+
 // Starts the game on a flat test level and goes from the title to play: "Single Player ",
 // a level set (--run plays its own file instead), Enter on the intro. Gives the intro's frame.
 async function playFlatLevel(t) {
@@ -270,12 +285,12 @@ tests.play_walk_jump_shoot = async t => {
   // then let go.
   const air = await t.holdUntil('a', f => heroTop(f) >= 0 && heroTop(f) < 15, 'the hero rising after a');
   if (diff(air, heroX, feetY, heroX, skyY, 32, 32) !== 0) t.fail(`the hero did not rise (its top at row ${heroTop(air)}, column ${heroColumn(air)})`);
-  const landed = await t.waitShot(f => heroTop(f) === 16, 'the hero landing', 5000);
+  const landed = await t.waitShot(f => heroTop(f) === 16, 'the hero landing', cdp.PATIENCE_MS);
 
   const rowY = cellY(17), bandX = cellX(7);
   if (diff(landed, bandX, rowY, bandX, skyY, 320, 16) !== 0) t.fail('something flies before the shot');
   await t.holdUntil('s', f => diff(f, bandX, rowY, bandX, skyY, 320, 16) > 0, 'a bullet in flight after s');
-  await t.waitShot(f => diff(f, bandX, rowY, bandX, skyY, 320, 16) === 0, 'the bullet gone', 5000);
+  await t.waitShot(f => diff(f, bandX, rowY, bandX, skyY, 320, 16) === 0, 'the bullet gone', cdp.PATIENCE_MS);
 
   // Left walks the hero a step or two back and turns it: drawn mirrored, still keyed white.
   await t.holdUntil('Left', f => heroColumn(f) >= 0 && heroColumn(f) < 4, 'the hero walking left');
@@ -300,7 +315,7 @@ tests.escape_and_exit = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
   await t.tap('Escape');
-  await cdp.waitFor(t.page, 'bd.ended !== null', 3000, 'the end after Escape');
+  await cdp.waitFor(t.page, 'bd.ended !== null', cdp.PATIENCE_MS, 'the end after Escape');
   if (await cdp.evaluate(t.page, 'bd.ended') !== 0) t.fail('the game did not end cleanly on Escape');
   if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'"))
     t.fail('no end page after Escape');
@@ -312,14 +327,14 @@ tests.escape_and_exit = async t => {
     t.fail('"Play again" does not have the focus on the end page');
   await cdp.evaluate(t.page, 'window.notReloaded = true');
   await t.tap('Return');
-  await cdp.waitFor(t.page, 'bd.ended === null && document.activeElement === document.getElementById("canvas")', 3000, 'the game again');
+  await cdp.waitFor(t.page, 'bd.ended === null && document.activeElement === document.getElementById("canvas")', cdp.PATIENCE_MS, 'the game again');
   const logo = readBmp(path.join(dataDir, 'img/logo.bmp'));
   await t.waitShot(f => pixel(f, 10, 10) === logo.rgb(10, 10) && ink(f, 300, 120, 280, 40) > 0, 'the title again');
   await t.waitShot(isMenu, 'the menu again');
   if (!await cdp.evaluate(t.page, 'window.notReloaded === true')) t.fail('Play again reloaded the page');
   await t.tapUntil('Down', f => cursorRows(f) === '2', 'Down did not reach "Exit"');
   await t.tap('space');
-  await cdp.waitFor(t.page, 'bd.ended !== null', 3000, 'the end after Exit');
+  await cdp.waitFor(t.page, 'bd.ended !== null', cdp.PATIENCE_MS, 'the end after Exit');
   if (await cdp.evaluate(t.page, 'bd.ended') !== 0) t.fail('the game did not end cleanly on Exit');
 };
 
@@ -331,19 +346,17 @@ tests.pad_dpad = async t => {
   // A button pressed until the game's alarm has fired once with it down (or 1 s where no
   // alarm runs), let go by the page in the pass of that firing: the menu reads it once.
   const press = async button => {
-    await cdp.evaluate(t.page, `(() => {
-      const r = bd.padPress = { fires: Module._web_timer_fires(), done: false }, pass = Module.onPass;
+    await cdp.evaluate(t.page, `(() => { ${AFTER_PASSES}
+      const r = bd.padPress = { fires: Module._web_timer_fires(), done: false };
       const until = performance.now() + 1000;
       bd.pad.buttons[${button}] = { pressed: true, touched: true, value: 1 };
-      Module.onPass = (screen, ms) => {
-        if (pass) pass(screen, ms);
-        if (!r.done && (Module._web_timer_fires() > r.fires || performance.now() > until)) {
-          r.done = true;
-          Module.onPass = pass;
-          bd.pad.buttons[${button}] = { pressed: false, touched: false, value: 0 };
-        }
-      }; })()`);
-    await cdp.waitFor(t.page, 'bd.padPress.done', 3000, `the release of pad button ${button}`);
+      bd.afterPasses(() => {
+        if (Module._web_timer_fires() === r.fires && performance.now() <= until) return false;
+        r.done = true;
+        bd.pad.buttons[${button}] = { pressed: false, touched: false, value: 0 };
+        return true;
+      }); })()`);
+    await cdp.waitFor(t.page, 'bd.padPress.done', cdp.PATIENCE_MS, `the release of pad button ${button}`);
     await cdp.sleep(350);
   };
   const until = async (button, cond, what) => {
@@ -465,7 +478,7 @@ tests.window_sizes = async t => {
   const sizes = [[800, 600, 1], [1280, 720, 1], [1920, 1080, 2], [3840, 2160, 4], [2000, 1000, 2], [480, 300, 0.625]];
   for (const [w, h, want] of sizes) {
     await t.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile: false });
-    await cdp.waitFor(t.page, `bd.fitted === '${w}x${h}' && bd.scale === ${want}`, 3000,
+    await cdp.waitFor(t.page, `bd.fitted === '${w}x${h}' && bd.scale === ${want}`, cdp.PATIENCE_MS,
       `the scale ${want} at ${w} x ${h}`).catch(async e => t.fail(`${e.message}: ${JSON.stringify(await pictureBox(t.page))}`));
     const box = await pictureBox(t.page);
     const side = await cdp.evaluate(t.page, `(() => { const s = document.getElementById('side');
@@ -497,10 +510,12 @@ async function touchTap(t, id, ms) {
   const p = await centreOf(t.page, id);
   await cdp.evaluate(t.page, `(() => { window.tapLog = []; if (window.tapWatch) return; window.tapWatch = true;
     for (const type of ['touchstart', 'touchend']) addEventListener(type, () => tapLog.push([type, performance.now()]), true);
-    const pass = Module.onPass;
+    ${AFTER_PASSES}
     let fires = Module._web_timer_fires();
-    Module.onPass = (screen, ms) => { if (pass) pass(screen, ms);
-      for (const n = Module._web_timer_fires(); fires < n; fires++) tapLog.push(['poll', performance.now()]); }; })()`);
+    bd.afterPasses(() => {
+      for (const n = Module._web_timer_fires(); fires < n; fires++) tapLog.push(['poll', performance.now()]);
+      return false;
+    }); })()`);
   if (ms) {
     await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
     await cdp.sleep(ms);
@@ -521,7 +536,7 @@ async function touchTap(t, id, ms) {
 // walked, jumped in while walking (two fingers), shot in; Quit asks, and quits.
 async function phoneRound(t) {
   await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
-  await cdp.waitFor(t.page, "bd.fitted === innerWidth + 'x' + innerHeight", 3000, 'the layout for the phone');
+  await cdp.waitFor(t.page, "bd.fitted === innerWidth + 'x' + innerHeight", cdp.PATIENCE_MS, 'the layout for the phone');
   const box = await pictureBox(t.page);
   if (box.x < 0 || box.y < 0 || box.x + box.w > box.vw || box.y + box.h > box.vh) t.fail(`the picture is off the screen: ${JSON.stringify(box)}`);
   if (Math.abs(box.w - Math.min(box.vw, box.vh * 4 / 3)) > 1) t.fail(`the picture is not as large as fits: ${JSON.stringify(box)}`);
@@ -540,7 +555,7 @@ async function phoneRound(t) {
   const middle = await centreOf(t.page, 'canvas');
   await cdp.touchStart(t.page, [{ ...middle, id: 1 }]);
   await cdp.touch(t.page, []);
-  await cdp.waitFor(t.page, "document.body.classList.contains('touch') && document.activeElement === document.getElementById('canvas') && !bd.paused", 2000, 'the touch controls back after a touch');
+  await cdp.waitFor(t.page, "document.body.classList.contains('touch') && document.activeElement === document.getElementById('canvas') && !bd.paused", cdp.PATIENCE_MS, 'the touch controls back after a touch');
   // Each tap acts once: the cursor moves one row, and stays there past two more polls.
   // A tap moves the cursor once if no poll came while the finger was down (the layer keeps it
   // down for the next one), else once for each poll that came: the taps of 40 to 60 ms meet
@@ -554,7 +569,7 @@ async function phoneRound(t) {
     const what = `a tap on ${id} (down ${tap.held.toFixed(0)} ms in the page, ${tap.polls} polls then) moving the cursor to row ${want}`;
     if (tap.held > 150) console.log(`  ${what}: the lift came late`);
     let last = null;
-    await t.waitShot(f => { last = f; return cursorRows(f) === want; }, what, 2000)
+    await t.waitShot(f => { last = f; return cursorRows(f) === want; }, what, cdp.PATIENCE_MS)
       .catch(() => t.fail(`${what}: it is on rows "${cursorRows(last)}"`));
     await cdp.sleep(600);
     const f = await t.shot('row');
@@ -589,26 +604,26 @@ async function phoneRound(t) {
   // Walk: the hero leaves its start.
   const right = await centreOf(t.page, 't-right'), jumpAt = await centreOf(t.page, 't-jump');
   await cdp.touchStart(t.page, [{ ...right, id: 1 }]);
-  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking off its start', 3000);
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking off its start', cdp.PATIENCE_MS);
   // A second finger jumps while the first still walks.
   await cdp.touchStart(t.page, [{ ...right, id: 1 }, { ...jumpAt, id: 2 }]);
   const start = heroColumn(await t.shot('walking'));
-  await t.waitShot(f => heroTop(f) >= 0 && heroTop(f) < 15 && heroColumn(f) > start, 'the hero in the air while walking', 3000);
+  await t.waitShot(f => heroTop(f) >= 0 && heroTop(f) < 15 && heroColumn(f) > start, 'the hero in the air while walking', cdp.PATIENCE_MS);
   await cdp.touch(t.page, []);
-  const landed = await t.waitShot(f => heroTop(f) === 16, 'the hero landing', 5000);
+  const landed = await t.waitShot(f => heroTop(f) === 16, 'the hero landing', cdp.PATIENCE_MS);
   const rowY = cellY(17);
   const before = diff(landed, cellX(7), rowY, cellX(7), cellY(8), 320, 16);
   await touchTap(t, 't-shoot', 50);
-  await t.waitShot(f => diff(f, cellX(7), rowY, cellX(7), cellY(8), 320, 16) !== before, 'a bullet after Shoot', 3000);
+  await t.waitShot(f => diff(f, cellX(7), rowY, cellX(7), cellY(8), 320, 16) !== before, 'a bullet after Shoot', cdp.PATIENCE_MS);
   // Quit asks first; "Keep playing" goes on, "Quit" ends.
   await touchTap(t, 't-quit', 50);
-  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open && bd.paused", 2000, 'the question before quitting');
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open && bd.paused", cdp.PATIENCE_MS, 'the question before quitting');
   await touchTap(t, 'quit-no', 50);
-  await cdp.waitFor(t.page, "!document.getElementById('ask-quit').open && bd.paused === false", 2000, 'play going on');
+  await cdp.waitFor(t.page, "!document.getElementById('ask-quit').open && bd.paused === false", cdp.PATIENCE_MS, 'play going on');
   await touchTap(t, 't-quit', 50);
-  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open", 2000, 'the question before quitting');
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open", cdp.PATIENCE_MS, 'the question before quitting');
   await touchTap(t, 'quit-yes', 50);
-  await cdp.waitFor(t.page, 'bd.ended === 0', 3000, 'the end after Quit');
+  await cdp.waitFor(t.page, 'bd.ended === 0', cdp.PATIENCE_MS, 'the end after Quit');
   if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'")) t.fail('no end page after Quit');
 }
 tests.phone_portrait = phoneRound;
@@ -622,12 +637,12 @@ launchOptions.phone_landscape = { width: 844, height: 390, mobile: true, touch: 
 tests.stuck_key = async t => {
   await playFlatLevel(t);
   await cdp.keyDown(t.page, 'Right');
-  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking', 3000);
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking', cdp.PATIENCE_MS);
   const side = await centreOf(t.page, 'status');
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: side.x, y: side.y, button: 'left', clickCount: 1 });
   await cdp.keyUp(t.page, 'Right');
-  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", 2000, 'the pause overlay');
+  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", cdp.PATIENCE_MS, 'the pause overlay');
   if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('pause')).display") === 'none') t.fail('the overlay is not shown');
   const n = await cdp.evaluate(t.page, 'bd.passes.length');
   const fires = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
@@ -639,12 +654,12 @@ tests.stuck_key = async t => {
   const pause = await centreOf(t.page, 'pause');
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: pause.x, y: pause.y, button: 'left', clickCount: 1 });
-  await cdp.waitFor(t.page, 'bd.paused === false', 3000, 'play going on');
+  await cdp.waitFor(t.page, 'bd.paused === false', cdp.PATIENCE_MS, 'play going on');
   // Going on where it stopped: the play tick keeps its pace, with no burst for the paused time.
   const rate = await cdp.evaluate(t.page, `(async () => { const n = Module._web_timer_fires(), t0 = performance.now();
     await new Promise(r => setTimeout(r, 1000)); return (Module._web_timer_fires() - n) * 1000 / (performance.now() - t0); })()`);
   if (!(rate >= 10 && rate <= 14)) t.fail(`after the pause the play tick fired ${rate.toFixed(1)} times a second, not 12.5`);
-  await cdp.waitFor(t.page, `document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, 3000, 'play going on');
+  await cdp.waitFor(t.page, `document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, cdp.PATIENCE_MS, 'play going on');
   // It stands: two frames a second apart are the same (a step is a whole column), and it is
   // where the pause caught it, give or take the step of the tick that ran as the pause began.
   await cdp.sleep(400);
@@ -672,18 +687,18 @@ tests.error_messages = async t => {
   for (const run of ['nothere.grd', '../index.html', 'level', 'x'.repeat(300)]) {
     await t.start({ run });
     const line = `Error level map ${run} not found!`;
-    await cdp.waitFor(t.page, `document.getElementById('log').textContent.includes(${JSON.stringify(line)})`, 3000, `the line "${line}" on the page`);
+    await cdp.waitFor(t.page, `document.getElementById('log').textContent.includes(${JSON.stringify(line)})`, cdp.PATIENCE_MS, `the line "${line}" on the page`);
     if (!(await logText()).includes(line)) t.fail(`the line for ${run} is not shown`);
   }
   for (const file of ['brambledash.data', 'brambledash.wasm']) {
     await t.page.send('Network.setBlockedURLs', { urls: [`*${file}`] });
     await t.page.send('Page.navigate', { url: t.game });
-    await cdp.waitFor(t.page, `window.bd && bd.failure && bd.failure.includes(${JSON.stringify(file)})`, 5000, `the message for a blocked ${file}`);
+    await cdp.waitFor(t.page, `window.bd && bd.failure && bd.failure.includes(${JSON.stringify(file)})`, cdp.PATIENCE_MS, `the message for a blocked ${file}`);
     if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('failure')).display !== 'none' && !document.getElementById('retry').hidden"))
       t.fail(`no message with a retry for a blocked ${file}`);
     await t.page.send('Network.setBlockedURLs', { urls: [] });
     await cdp.evaluate(t.page, "document.getElementById('retry').click()");
-    await cdp.waitFor(t.page, 'bd.passes.length > 0 && !bd.failure', 5000, `the game after retrying ${file}`);
+    await cdp.waitFor(t.page, 'bd.passes.length > 0 && !bd.failure', cdp.PATIENCE_MS, `the game after retrying ${file}`);
   }
   // A slow download shows its progress on the picture, part way through (past the browser's
   // cache, which holds the files of the loads above).
@@ -695,13 +710,13 @@ tests.error_messages = async t => {
     return m && m[1] > 0 && m[1] < 100 && document.getElementById('loading-bar').value > 0 &&
       box.left >= c.left && box.right <= c.right && box.top >= c.top && box.bottom <= c.bottom; })()`, 10000, 'the progress on the picture');
   await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-  await cdp.waitFor(t.page, 'bd.passes.length > 0', 10000, 'the game after the slow download');
+  await cdp.waitFor(t.page, 'bd.passes.length > 0', cdp.PATIENCE_MS, 'the game after the slow download');
   await t.page.send('Page.navigate', { url: 'file://' + path.resolve(webDir, 'site/index.html') });
-  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('file on disk')", 5000, 'the message for file://');
+  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('file on disk')", cdp.PATIENCE_MS, 'the message for file://');
   if (!await cdp.evaluate(t.page, "document.getElementById('retry').hidden")) t.fail('file:// offers a retry that cannot help');
   await t.page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
   await t.page.send('Page.navigate', { url: t.game });
-  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('cannot run WebAssembly')", 5000, 'the message without WebAssembly');
+  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('cannot run WebAssembly')", cdp.PATIENCE_MS, 'the message without WebAssembly');
 };
 
 // Console messages of the page, from its start: [level, text].
@@ -715,7 +730,7 @@ function watchConsole(page) {
 // The menu's screen for 1.5 s of passes, past the title delay, found without reading the
 // canvas: the tests' own repeated reads of it make Chromium warn on the console.
 const menuByTime = t => cdp.waitFor(t.page, `(() => { const p = bd.passes.filter(p => p[0] === 3);
-  return p.length > 1 && p[p.length - 1][2] - p[0][2] > 1500; })()`, 10000, 'the menu');
+  return p.length > 1 && p[p.length - 1][2] - p[0][2] > 1500; })()`, cdp.PATIENCE_MS, 'the menu');
 const isNoise = ([level]) => !['error', 'warning', 'assert', 'exception'].includes(level);
 
 // A clean load: no console error or warning (a missing favicon would be one) up to the
@@ -749,7 +764,7 @@ tests.offline_and_new_build = async t => {
       const keys = await caches.keys(); return [!!navigator.serviceWorker.controller, keys.join(' ')]; })()`;
     await t.start({ at: server.url });
     const build = await cdp.evaluate(t.page, 'bd.build');
-    await cdp.waitFor(t.page, `(async () => { const [c, k] = await ${kept}; return c && k === 'brambledash-${build}'; })()`, 10000, 'the build kept');
+    await cdp.waitFor(t.page, `(async () => { const [c, k] = await ${kept}; return c && k === 'brambledash-${build}'; })()`, cdp.PATIENCE_MS, 'the build kept');
     // The server gone and the network cut: the page and the game come from the cache.
     server.s.close();
     for (const c of sockets) c.destroy();
@@ -819,14 +834,14 @@ tests.fullscreen = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
   await t.tap('f');
-  await cdp.waitFor(t.page, '!!document.fullscreenElement', 3000, 'fullscreen after f');
-  await cdp.waitFor(t.page, 'Number.isInteger(bd.scale) && document.activeElement === document.getElementById("canvas")', 3000, 'a whole-number scale in fullscreen');
+  await cdp.waitFor(t.page, '!!document.fullscreenElement', cdp.PATIENCE_MS, 'fullscreen after f');
+  await cdp.waitFor(t.page, 'Number.isInteger(bd.scale) && document.activeElement === document.getElementById("canvas")', cdp.PATIENCE_MS, 'a whole-number scale in fullscreen');
   await t.tap('f');
-  await cdp.waitFor(t.page, '!document.fullscreenElement', 3000, 'the page after f again');
+  await cdp.waitFor(t.page, '!document.fullscreenElement', cdp.PATIENCE_MS, 'the page after f again');
   const button = await centreOf(t.page, 'fullscreen');
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: button.x, y: button.y, button: 'left', clickCount: 1 });
-  await cdp.waitFor(t.page, '!!document.fullscreenElement && document.activeElement === document.getElementById("canvas") && !bd.paused', 3000, 'fullscreen from the button, still playing');
+  await cdp.waitFor(t.page, '!!document.fullscreenElement && document.activeElement === document.getElementById("canvas") && !bd.paused', cdp.PATIENCE_MS, 'fullscreen from the button, still playing');
 };
 
 // Without a mouse: Tab takes the focus from the picture (it pauses), Shift+Tab reaches the
@@ -836,12 +851,12 @@ tests.keyboard_only = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
   await t.tap('Tab');
-  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", 2000, 'the pause after Tab');
+  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", cdp.PATIENCE_MS, 'the pause after Tab');
   await cdp.keyDown(t.page, 'Tab', 8);
   await cdp.keyUp(t.page, 'Tab', 8);
-  await cdp.waitFor(t.page, "document.activeElement === document.getElementById('pause')", 2000, 'the overlay after Shift+Tab');
+  await cdp.waitFor(t.page, "document.activeElement === document.getElementById('pause')", cdp.PATIENCE_MS, 'the overlay after Shift+Tab');
   await t.tap('Return');
-  await cdp.waitFor(t.page, "bd.paused === false && document.activeElement === document.getElementById('canvas')", 2000, 'play after Enter on the overlay');
+  await cdp.waitFor(t.page, "bd.paused === false && document.activeElement === document.getElementById('canvas')", cdp.PATIENCE_MS, 'play after Enter on the overlay');
   const faults = await cdp.evaluate(t.page, `(() => {
     const f = [];
     for (const b of document.querySelectorAll('button'))
@@ -857,9 +872,9 @@ tests.keyboard_only = async t => {
 // A pad in use hides the touch controls.
 tests.pad_hides_touch = async t => {
   await t.start({ pad: true });
-  await cdp.waitFor(t.page, "document.body.classList.contains('touch')", 2000, 'the touch controls on a touch screen');
+  await cdp.waitFor(t.page, "document.body.classList.contains('touch')", cdp.PATIENCE_MS, 'the touch controls on a touch screen');
   await cdp.evaluate(t.page, 'bd.pad.buttons[0] = { pressed: true, touched: true, value: 1 }');
-  await cdp.waitFor(t.page, "!document.body.classList.contains('touch')", 3000, 'the touch controls hidden while the pad is in use');
+  await cdp.waitFor(t.page, "!document.body.classList.contains('touch')", cdp.PATIENCE_MS, 'the touch controls hidden while the pad is in use');
   await cdp.evaluate(t.page, 'bd.pad.buttons[0] = { pressed: false, touched: false, value: 0 }');
 };
 launchOptions.pad_hides_touch = { width: 844, height: 390, mobile: true, touch: true };
@@ -895,7 +910,7 @@ tests.serve_js = async t => {
 };
 
 // The clock's and the pictures' tests live in their own file.
-require('./clock_pictures')(tests, { cdp, playFlatLevel, isPlay });
+require('./clock_pictures')(tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES });
 
 // Running ------------------------------------------------------------------------------------
 
@@ -951,13 +966,14 @@ async function runTest(name, url, outDir) {
       return cdp.frame(page);
     },
     // The canvas once cond holds for it; fails with what after ms.
-    waitShot: async (cond, what, ms = 10000) => {
+    waitShot: async (cond, what, ms = cdp.PATIENCE_MS) => {
       const until = Date.now() + ms;
       for (;;) {
+        const late = Date.now() > until;
         const f = await cdp.frame(page);
         if (cond(f))
           return f;
-        if (Date.now() > until) {
+        if (late) {
           await cdp.savePng(page, path.join(outDir, 'timed-out.png'));
           t.fail(`timed out after ${ms} ms waiting for ${what}`);
         }
@@ -967,7 +983,7 @@ async function runTest(name, url, outDir) {
     tap: (...keys) => cdp.tap(page, ...keys),
     hold: (key, ms) => cdp.hold(page, key, ms),
     // A key held until cond holds for the canvas, then let go.
-    holdUntil: async (key, cond, what, ms = 5000) => {
+    holdUntil: async (key, cond, what, ms = cdp.PATIENCE_MS) => {
       await cdp.keyDown(page, key);
       try {
         return await t.waitShot(cond, what, ms);
@@ -981,27 +997,27 @@ async function runTest(name, url, outDir) {
     tapUntil: async (key, cond, what) => {
       const [, code, keyCode] = cdp.KEYS[key];
       for (let n = 0; n < 10; n++) {
-        await cdp.evaluate(page, `(() => {
+        await cdp.evaluate(page, `(() => { ${AFTER_PASSES}
           const canvas = document.getElementById('canvas');
           const up = () => canvas.dispatchEvent(new KeyboardEvent('keyup', { key: ${JSON.stringify(cdp.KEYS[key][0])},
             code: '${code}', keyCode: ${keyCode}, which: ${keyCode}, bubbles: true }));
-          const r = bd.releaseKey = { seen: false, fires: 0, done: false };
-          canvas.addEventListener('keydown', () => { r.seen = true; r.fires = Module._web_timer_fires(); }, { once: true, capture: true });
-          const pass = Module.onPass;
+          const r = bd.releaseKey = { seen: false, fires: 0, done: false, at: performance.now(), seenAt: 0, passes: 0 };
+          canvas.addEventListener('keydown', () => { r.seen = true; r.seenAt = performance.now(); r.fires = Module._web_timer_fires(); }, { once: true, capture: true });
           const until = performance.now() + 1000;
           // The first pass after the key event takes it (one event a pass), and a firing
           // from that pass on reads it.
-          Module.onPass = (screen, ms) => {
-            if (pass) pass(screen, ms);
-            if (r.seen && !r.done && (Module._web_timer_fires() > r.fires || performance.now() > until)) {
-              r.done = true;
-              Module.onPass = pass;
-              up();
-            }
-          }; })()`);
+          bd.afterPasses(() => {
+            r.passes++;
+            if (!r.seen || (Module._web_timer_fires() === r.fires && performance.now() <= until)) return false;
+            r.done = true;
+            up();
+            return true;
+          }); })()`);
         await cdp.keyDown(page, key);
-        await cdp.waitFor(page, 'bd.releaseKey.done || bd.ended !== null', 3000, `the release of ${key}`)
-          .catch(async e => { throw new Error(`${e.message} (the key event ${await cdp.evaluate(page, 'bd.releaseKey.seen') ? 'reached' : 'never reached'} the picture)`); });
+        await cdp.waitFor(page, 'bd.releaseKey.done || bd.ended !== null', cdp.PATIENCE_MS, `the release of ${key}`)
+          .catch(async e => { throw new Error(`${e.message} (${await cdp.evaluate(page, `(() => { const r = bd.releaseKey;
+            return (r.seen ? 'the key event reached the picture ' + Math.round(r.seenAt - r.at) + ' ms after the press began'
+                           : 'the key event never reached the picture') + ', ' + r.passes + ' passes since'; })()`)})`); });
         // The page's own keyup leaves the browser's input state with the key down; a real one
         // after it keeps the next press of that key a fresh press, not a repeat.
         await cdp.keyUp(page, key);
