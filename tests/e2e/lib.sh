@@ -169,33 +169,51 @@ e2e_start()
         e2e_start_xvfb
     fi
 
-    # A small wrapper keeps the game's exit status in a file, so e2e_wait_exit also works
-    # from a command substitution, where the game is no child of the shell.
+    e2e_launch "$E2E_DATA" "$game" "$@"
+    e2e_find_window
+}
+
+# e2e_launch DIR COMMAND [ARGS...]: COMMAND started in DIR, E2E_GAME_ENV's words set for it
+# alone, its output in E2E_STDOUT (stdout.txt of the test) and its error stream in stderr.txt.
+# A small wrapper keeps its exit status in a file, so e2e_wait_exit also works from a command
+# substitution, where the game is no child of the shell. Sets GAME_PID.
+e2e_launch()
+{
+    local dir=$1 i
+    shift
     : >"$E2E_DIR/stderr.txt"
     rm -f "$E2E_TMP/status" "$E2E_TMP/pid"
-    E2E_STDERR="$E2E_DIR/stderr.txt" E2E_STDOUT="$E2E_DIR/stdout.txt" E2E_GAME_ENV="$E2E_GAME_ENV" \
+    E2E_STDERR="$E2E_DIR/stderr.txt" E2E_STDOUT="${E2E_STDOUT:-$E2E_DIR/stdout.txt}" E2E_GAME_ENV="$E2E_GAME_ENV" \
         SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} bash -c '
         cd "$1" || exit 1
-        status=$2; pidfile=$3; game=$4; shift 4
+        status=$2; pidfile=$3; shift 3
         # shellcheck disable=SC2086
-        env $E2E_GAME_ENV "$game" "$@" 2>"$E2E_STDERR" >"$E2E_STDOUT" </dev/null &
+        env $E2E_GAME_ENV "$@" 2>"$E2E_STDERR" >"$E2E_STDOUT" </dev/null &
         echo $! >"$pidfile"
         wait $!
         echo $? >"$status.part" && mv "$status.part" "$status"
-    ' e2e-game "$E2E_DATA" "$E2E_TMP/status" "$E2E_TMP/pid" "$game" "$@" &
-    local i
+    ' e2e-game "$dir" "$E2E_TMP/status" "$E2E_TMP/pid" "$@" &
     for i in $(seq 50); do
         [ -s "$E2E_TMP/pid" ] && break
         sleep 0.1
     done
     [ -s "$E2E_TMP/pid" ] || e2e_fail "the game did not start"
     GAME_PID=$(cat "$E2E_TMP/pid")
+}
 
+# e2e_find_window: waits for the launched game's window (WINDOW) and focuses it; fails, with
+# what the game printed, when the game ends first or no window shows within 20 s.
+e2e_find_window()
+{
+    local i
     WINDOW=""
     for i in $(seq 200); do
         WINDOW=$(xdotool search --onlyvisible --name "^${E2E_CAPTION}\$" 2>/dev/null | head -n 1 || true)
         [ -n "$WINDOW" ] && break
-        [ -e "$E2E_TMP/status" ] && e2e_fail "the game ended with status $(cat "$E2E_TMP/status") before its window showed"
+        if [ -e "$E2E_TMP/status" ]; then
+            cat "${E2E_STDOUT:-$E2E_DIR/stdout.txt}" >&2
+            e2e_fail "the game ended with status $(cat "$E2E_TMP/status") before its window showed"
+        fi
         sleep 0.1
     done
     [ -n "$WINDOW" ] || e2e_fail "no window captioned '$E2E_CAPTION' within 20 s"
@@ -377,6 +395,18 @@ e2e_wait_exit()
         sleep 0.1
     done
     e2e_fail "the game did not end within $1 s"
+}
+
+# e2e_exit_within MS WHAT: the game's exit status once it has ended; fails with WHAT when it
+# still runs MS milliseconds on (for the ends that must come at once).
+e2e_exit_within()
+{
+    local i
+    for i in $(seq $(( $1 / 20 ))); do
+        [ -s "$E2E_TMP/status" ] && { cat "$E2E_TMP/status"; return 0; }
+        sleep 0.02
+    done
+    e2e_fail "$2: the game still runs after $1 ms"
 }
 
 # 1 while the game runs, 0 once it has ended.

@@ -7,14 +7,12 @@ source "$(dirname "$0")/lib.sh"
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
 mkdir -p "$E2E_DIR"
 : >"$E2E_DIR/stderr.txt"
-BARE_PID=""
 SILENT_PID=""
 LOCK=""
 SOCKET=""
 no_display_cleanup()
 {
     local rc=$?
-    [ -z "$BARE_PID" ] || kill -9 "$BARE_PID" 2>/dev/null || true
     [ -z "$SILENT_PID" ] || kill "$SILENT_PID" 2>/dev/null || true
     [ -z "$SOCKET" ] || rm -f "$SOCKET"
     [ -z "$LOCK" ] || rm -f "$LOCK"
@@ -24,37 +22,10 @@ no_display_cleanup()
 trap no_display_cleanup EXIT
 
 # bare_start ENV...: the game in the build's data tree with no window looked for; ENV are
-# env's words (-u NAME, NAME=VALUE), SDL_VIDEODRIVER always left unset. Sets BARE_PID.
+# env's words (-u NAME, NAME=VALUE), SDL_VIDEODRIVER always left unset.
 bare_start()
 {
-    rm -f "$E2E_TMP/bare.status" "$E2E_TMP/bare.pid"
-    # shellcheck disable=SC2086
-    bash -c 'cd "$1" || exit 1; status=$2; pidfile=$3; log=$4; shift 4
-        env "$@" ./brambledash </dev/null >/dev/null 2>>"$log" &
-        echo $! >"$pidfile"; wait $!; echo $? >"$status.part" && mv "$status.part" "$status"' \
-        bare "$GAME_DIR" "$E2E_TMP/bare.status" "$E2E_TMP/bare.pid" "$E2E_DIR/stderr.txt" \
-        -u SDL_VIDEODRIVER "$@" SDL_AUDIODRIVER=dummy $E2E_GAME_ENV &
-    local i
-    for i in $(seq 50); do
-        [ -s "$E2E_TMP/bare.pid" ] && break
-        sleep 0.1
-    done
-    [ -s "$E2E_TMP/bare.pid" ] || e2e_fail "the game did not start"
-    BARE_PID=$(cat "$E2E_TMP/bare.pid")
-}
-
-# bare_exit_within MS WHAT: the game's exit status, once it has ended; fails when it still
-# runs MS milliseconds on.
-bare_exit_within()
-{
-    local i
-    for i in $(seq $(( $1 / 20 ))); do
-        [ -s "$E2E_TMP/bare.status" ] && break
-        sleep 0.02
-    done
-    [ -s "$E2E_TMP/bare.status" ] || e2e_fail "$2: the game still runs after $1 ms"
-    BARE_PID=""
-    cat "$E2E_TMP/bare.status"
+    E2E_GAME_ENV="-u SDL_VIDEODRIVER $* $E2E_GAME_ENV" e2e_launch "$GAME_DIR" ./brambledash
 }
 
 [ -x "$GAME_DIR/brambledash" ] || e2e_fail "no game at $GAME_DIR/brambledash"
@@ -73,11 +44,11 @@ done
 [ -n "$LOCK" ] || e2e_fail "no free display number between 600 and 699"
 
 bare_start -u DISPLAY
-status=$(bare_exit_within 1000 "DISPLAY unset")
+status=$(e2e_exit_within 1000 "DISPLAY unset")
 [ "$status" = 255 ] || e2e_fail "DISPLAY unset: exit status $status, not 255"
 
 bare_start "DISPLAY=:$n"
-status=$(bare_exit_within 1000 "DISPLAY=:$n with no server")
+status=$(e2e_exit_within 1000 "DISPLAY=:$n with no server")
 [ "$status" = 255 ] || e2e_fail "DISPLAY=:$n with no server: exit status $status, not 255"
 
 SOCKET="/tmp/.X11-unix/X$n"
@@ -92,9 +63,9 @@ for sig in TERM INT; do
     bare_start "DISPLAY=:$n"
     # The game is held in its connection to the display: still running after a while.
     sleep 1
-    [ -s "$E2E_TMP/bare.status" ] && e2e_fail "on the silent display the game ended by itself ($(cat "$E2E_TMP/bare.status"))"
-    kill "-$sig" "$BARE_PID"
-    status=$(bare_exit_within 1000 "SIG$sig on the silent display")
+    [ "$(e2e_running)" = 1 ] || e2e_fail "on the silent display the game ended by itself ($(cat "$E2E_TMP/status"))"
+    kill "-$sig" "$GAME_PID"
+    status=$(e2e_exit_within 1000 "SIG$sig on the silent display")
     [ "$status" != 0 ] || e2e_fail "SIG$sig on the silent display: exit status 0, as if it had played"
 done
 echo "ok: no display ends the game at once, and so does a signal on a silent one"

@@ -3,17 +3,6 @@
 # held) at once, and in the loop as closing the window does (status 0, nothing on stderr).
 source "$(dirname "$0")/lib.sh"
 
-# exit_within MS WHAT: the game's exit status within MS milliseconds, or a failure.
-exit_within()
-{
-    local i
-    for i in $(seq $(( $1 / 20 ))); do
-        [ -s "$E2E_TMP/status" ] && { cat "$E2E_TMP/status"; return 0; }
-        sleep 0.02
-    done
-    e2e_fail "$2: the game still runs after $1 ms"
-}
-
 base_env=$E2E_GAME_ENV
 for sig in TERM INT; do
     E2E_GAME_ENV=$base_env
@@ -22,16 +11,16 @@ for sig in TERM INT; do
     sleep 0.5
     [ "$(e2e_running)" = 1 ] || e2e_fail "the game ended while its start-up was held"
     kill "-$sig" "$GAME_PID"
-    status=$(exit_within 1000 "SIG$sig during the start-up")
+    status=$(e2e_exit_within 1000 "SIG$sig during the start-up")
     [ "$status" != 0 ] || e2e_fail "SIG$sig during the start-up: exit status 0"
 done
 
 E2E_GAME_ENV=$base_env
 for sig in TERM INT; do
     e2e_start
-    sleep 1.5  # past the title, on the menu
+    e2e_wait_menu
     kill "-$sig" "$GAME_PID"
-    status=$(exit_within 1000 "SIG$sig in the loop")
+    status=$(e2e_exit_within 1000 "SIG$sig in the loop")
     [ "$status" = 0 ] || e2e_fail "SIG$sig in the loop: exit status $status, not 0 as closing the window"
     [ -z "$(e2e_stderr)" ] || e2e_fail "SIG$sig in the loop: error lines: $(e2e_stderr)"
 done

@@ -12,37 +12,18 @@ mkdir -p "$E2E_DIR"
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
 e2e_start_xvfb
 
-# As e2e_start does for the game itself: the status file lets e2e_wait_exit see the end.
-# try-level.sh ends by exec'ing the game, so its process is the game's; E2E_GAME_ENV (the
-# classic SDL runs) reaches the tools it runs before as well.
+# Launched as e2e_start launches the game: try-level.sh ends by exec'ing the game, so its
+# process is the game's; E2E_GAME_ENV (the classic SDL runs) reaches the tools it runs
+# before as well, and its report is its standard output.
 level="$SOURCE_DIR/tests/fixtures/levels/walk.txt"
 if [ "${TRY_LEVEL_TILED:-}" = 1 ]; then
     "$TOOLS_DIR/grdc" tmx "$level" "$E2E_DIR/walk.tmx" --kit "$(dirname "$GAME_DIR")/tiled" ||
         e2e_fail "grdc cannot write walk.txt as a Tiled map"
     level="$E2E_DIR/walk.tmx"
 fi
-TRY_LEVEL_BUILT=1 BD_BUILD="$(dirname "$GAME_DIR")" TRY_LEVEL_DIR="$E2E_DIR/try" \
-    E2E_GAME_ENV="$E2E_GAME_ENV" SDL_AUDIODRIVER=dummy bash -c '
-    # shellcheck disable=SC2086
-    env $E2E_GAME_ENV "$1/scripts/try-level.sh" "$2" >"$3/report.txt" 2>"$3/stderr.txt" </dev/null &
-    echo $! >"$4/pid"
-    wait $!
-    echo $? >"$4/status.part" && mv "$4/status.part" "$4/status"
-' try-level "$SOURCE_DIR" "$level" "$E2E_DIR" "$E2E_TMP" &
-for i in $(seq 50); do
-    [ -s "$E2E_TMP/pid" ] && break
-    sleep 0.1
-done
-GAME_PID=$(cat "$E2E_TMP/pid")
-for i in $(seq 200); do
-    WINDOW=$(xdotool search --onlyvisible --name "^${E2E_CAPTION}\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$WINDOW" ] && break
-    [ -e "$E2E_TMP/status" ] && { cat "$E2E_DIR/report.txt" >&2; e2e_fail "try-level ended with status $(cat "$E2E_TMP/status")"; }
-    sleep 0.1
-done
-[ -n "$WINDOW" ] || e2e_fail "no game window within 20 s"
-[ -z "${E2E_SDL_LIB:-}" ] || e2e_check_sdl "$E2E_SDL_LIB"
-e2e_focus
+TRY_LEVEL_BUILT=1 BD_BUILD="$(dirname "$GAME_DIR")" TRY_LEVEL_DIR="$E2E_DIR/try" E2E_STDOUT="$E2E_DIR/report.txt" \
+    e2e_launch "$PWD" "$SOURCE_DIR/scripts/try-level.sh" "$level"
+E2E_STDOUT="$E2E_DIR/report.txt" e2e_find_window
 
 report=$(cat "$E2E_DIR/report.txt")
 for want in "  exit: reached in 21 ticks (1.7 s)" "    R*21" "  map: $E2E_DIR/try/walk.png" "  ok"; do
