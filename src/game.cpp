@@ -29,7 +29,6 @@ static constexpr Uint32 INIT_FLAGS = 0x231;  // timer, audio, video, joystick
 static constexpr Uint32 FULL_SCREEN = 0x80000000;
 static constexpr int MESSAGE_X = 25;         // where every loading message is drawn
 static constexpr int MESSAGE_Y = 25;
-static constexpr int NEW_GAME_LIVES = 10;
 
 // The alarm --------------------------------------------------------------------------
 

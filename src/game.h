@@ -94,6 +94,7 @@ void rls();
 // New game and level progression -------------------------------------------------------
 
 constexpr int SET_LEVELS = 8;       // levels in a set
+constexpr int NEW_GAME_LIVES = 10;  // the lives of a new game
 extern int score;
 extern int lives;
 extern int cur_level;               // number of the level file last loaded, 1 to 8

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int SHOT_DEPTH = 32;
-constexpr int NEW_LIVES = 10;   // the lives of a new game
 
 }  // namespace
 
@@ -34,7 +33,7 @@ int shot_level(_Level* l, const char* path, std::string* why)
     }
     // A new game's counters, and the hero standing as it does once the intro has run.
     score = 0;
-    lives = NEW_LIVES;
+    lives = NEW_GAME_LIVES;
     jump = 0;
     jump_ok = 1;
     hero_ani = 0;
