@@ -47,8 +47,12 @@ int run_text(const char* path)
 {
     ArtPicture pic;
     std::string text, err;
-    if (!bmp_read(path, &pic, &err) || !art_from_picture(pic, &text, &err)) {
-        fprintf(stderr, "%s\n", err.c_str());
+    if (!bmp_read(path, &pic, &err)) {
+        fprintf(stderr, "%s\n", err.c_str());  // the reason names the file
+        return 0;
+    }
+    if (!art_from_picture(pic, &text, &err)) {
+        fprintf(stderr, "%s: %s\n", path, err.c_str());
         return 0;
     }
     if (!io_write_stdout(text.data(), text.size(), &err)) {
