@@ -314,6 +314,11 @@ const Broken broken_maps[] = {
     {"two_heroes", "tmx", ITEM_OBJ,
      "<object id=\"2\" name=\"second\" type=\"hero\" gid=\"17\" x=\"128\" y=\"352\" width=\"32\" height=\"64\" />",
      "layer 3 'figures', object 2 'second' at pixel 128,352: a second hero start (the first is object 1 'hero' at pixel 48,352)"},
+    // A layer whose name holds the word "object" is named whole, and so is the other object.
+    {"two_heroes_in_objects", "tmx", "name=\"figures\" draworder=\"index\">",
+     "name=\"my objects\" draworder=\"index\">"
+     "<object id=\"9\" name=\"first\" type=\"hero\" gid=\"17\" x=\"128\" y=\"352\" width=\"32\" height=\"64\" />",
+     "layer 3 'my objects', object 1 'hero' at pixel 48,352: a second hero start (the first is object 9 'first' at pixel 128,352)"},
     {"no_hero", "tmx", HERO_OBJ, "", "map: no hero start"},
     {"off_the_grid", "tmx", "x=\"48\" y=\"352\"", "x=\"50\" y=\"352\"",
      "layer 3 'figures', object 1 'hero' at pixel 50,352: off the grid"},

@@ -643,11 +643,6 @@ bool unescape_title(const std::string& s, std::string* out, std::string* err)
     return true;
 }
 
-std::string escape_title(const _Level* l)
-{
-    return title_escape(l->name, LEVEL_NAME);
-}
-
 const Prop* find_prop(const std::vector<Prop>& props, const char* name)
 {
     for (const Prop& p : props)
@@ -853,7 +848,7 @@ bool place_object(const Map& m, const Layer& l, const Obj& o, std::vector<Placed
     Placed p = {figure, static_cast<int>(n), -1, 0, &o, where};
     long long slot = -1, type = 1;
     if (figure == FIG_HERO) {
-        if (!o.props.empty() && find_prop(o.props, "slot"))
+        if (find_prop(o.props, "slot"))
             return fail(err, where, "the hero has no slot");
     } else if (!int_prop(o, "slot", -1, (figure == FIG_ITEM ? ITEM_SLOTS : EVIL_SLOTS) - 1, -1, where, &slot, err)) {
         // -1, the object type's default, is "the next free slot" as much as no slot is.
@@ -875,17 +870,16 @@ bool place_object(const Map& m, const Layer& l, const Obj& o, std::vector<Placed
 
 // Slots: the property's lines first, then the objects that name one, then the rest in the
 // order the game numbers cells (and by object id within a cell).
-bool fill_slots(std::vector<Placed>& placed, int figure, std::vector<bool>& taken, const std::vector<const Placed*>& claimed_by,
-                _Level* lv, std::string* err)
+bool fill_slots(std::vector<Placed>& placed, int figure, std::vector<bool>& taken, _Level* lv, std::string* err)
 {
     const char* what = figure == FIG_ITEM ? "item" : "grandma";
     int slots = figure == FIG_ITEM ? ITEM_SLOTS : EVIL_SLOTS;
-    std::vector<const Placed*> owner = claimed_by;
+    std::vector<const Placed*> owner(slots, nullptr);
     for (Placed& p : placed) {
         if (p.figure != figure || p.slot < 0)
             continue;
         if (taken[p.slot]) {
-            std::string first = owner[p.slot] ? " (also " + owner[p.slot]->where.substr(owner[p.slot]->where.find("object")) + ")"
+            std::string first = owner[p.slot] ? " (also " + object_place(*owner[p.slot]->obj) + ")"
                                               : " (also by a map property line)";
             return fail(err, p.where, std::string("the ") + what + " slot " + std::to_string(p.slot) + " is taken twice" + first);
         }
@@ -999,7 +993,7 @@ bool build_level(Map& m, _Level* lv, std::string* err)
         if (p.figure != FIG_HERO)
             continue;
         if (hero)
-            return fail(err, p.where, "a second hero start (the first is " + hero->where.substr(hero->where.find("object")) + ")");
+            return fail(err, p.where, "a second hero start (the first is " + object_place(*hero->obj) + ")");
         if (start_seen)
             return fail(err, p.where, "a hero start both here and in the map property 'start'");
         hero = &p;
@@ -1009,7 +1003,6 @@ bool build_level(Map& m, _Level* lv, std::string* err)
     lv->hero_start = hero ? hero->cell : static_cast<int32_t>(start);
 
     std::vector<bool> enemy_taken(EVIL_SLOTS, false), item_taken(ITEM_SLOTS, false);
-    std::vector<const Placed*> none_e(EVIL_SLOTS, nullptr), none_i(ITEM_SLOTS, nullptr);
     for (const auto& e : enemy_lines) {
         if (enemy_taken[e[0]])
             return fail(err, "map property 'enemy-slots'", "slot " + std::to_string(e[0]) + " twice");
@@ -1023,8 +1016,7 @@ bool build_level(Map& m, _Level* lv, std::string* err)
         lv->items[it[0]].pos = static_cast<int32_t>(it[1]);
         lv->items[it[0]].type = static_cast<int32_t>(it[2]);
     }
-    return fill_slots(placed, FIG_GRANDMA, enemy_taken, none_e, lv, err) &&
-           fill_slots(placed, FIG_ITEM, item_taken, none_i, lv, err);
+    return fill_slots(placed, FIG_GRANDMA, enemy_taken, lv, err) && fill_slots(placed, FIG_ITEM, item_taken, lv, err);
 }
 
 // Writing -------------------------------------------------------------------------------------
@@ -1231,7 +1223,7 @@ std::string write_tmx(const _Level* l, const Plan& p, const std::string& kit, in
     map.append_attribute("nextlayerid") = 4;
     map.append_attribute("nextobjectid") = static_cast<int>(p.objects.size()) + 1;
     pugi::xml_node props = map.append_child("properties");
-    xml_prop(props, "title", "string", escape_title(l));
+    xml_prop(props, "title", "string", title_escape(l->name, LEVEL_NAME));
     if (p.start_prop)
         xml_prop(props, "start", "int", std::to_string(l->hero_start));
     const std::pair<const char*, const std::string*> texts[] = {
@@ -1300,7 +1292,7 @@ json json_layer(int id, const char* name, const std::vector<uint32_t>& gids)
 std::string write_json(const _Level* l, const Plan& p, const std::string& kit)
 {
     json props = json::array();
-    props.push_back(json_prop("title", "string", escape_title(l)));
+    props.push_back(json_prop("title", "string", title_escape(l->name, LEVEL_NAME)));
     if (p.start_prop)
         props.push_back(json_prop("start", "int", l->hero_start));
     const std::pair<const char*, const std::string*> texts[] = {
