@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "assets.h"
 #include "game.h"
 #include "interface.h"
 #include "level.h"
@@ -65,16 +66,8 @@ void set_keys(uint8_t b)
 int setup()
 {
     snprintf(path, sizeof path, "/tmp/fuzz_play_%d.grd", int(getpid()));
-    char here[4096];
-    if (!getcwd(here, sizeof here) || SDL_Init(SDL_INIT_VIDEO) < 0)
-        return 0;
-    front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, 0, 0);
-    // init() reads the data tree from the working folder; libFuzzer reads the corpus by
-    // the names it was given, so the folder is changed back at once.
-    if (!front || chdir(BD_GAME_DIR) != 0)
-        return 0;
-    init();
-    if (chdir(here) != 0)
+    // The working folder stays: libFuzzer reads the corpus by the names it was given.
+    if (!load_game_assets(BD_GAME_DIR, 0))
         return 0;
     screen = front;
     blank = make_blank(screen);

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,16 @@ int load_game_assets(const char* dir, int depth)
 {
     // The way back is the folder itself, not its name: a name may be longer than any buffer,
     // or gone with a folder deleted under us, and the folder still serves.
+    // The reason alone: callers name the folder.
+    struct stat st;
+    if (stat(dir, &st) != 0) {
+        SDL_SetError("%s", strerror(errno));
+        return 0;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SDL_SetError("not a folder");
+        return 0;
+    }
     const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (here < 0) {
         SDL_SetError("cannot open the working folder: %s", strerror(errno));
@@ -25,7 +36,7 @@ int load_game_assets(const char* dir, int depth)
     int ok = SDL_Init(SDL_INIT_VIDEO) == 0 &&
              (front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, depth, 0)) != nullptr;
     if (ok && chdir(dir) != 0) {
-        SDL_SetError("%s: %s", dir, strerror(errno));
+        SDL_SetError("%s", strerror(errno));
         ok = 0;
     }
     if (ok) {

@@ -6,5 +6,5 @@
 // pictures and fonts from the data tree in dir with the game's own init, reading no level of
 // it; then comes back to the working folder through an open descriptor of it, so a folder
 // path of any length, or one deleted meanwhile, still serves. 0 on failure, SDL_GetError says
-// why.
+// why (the reason alone, without the folder's name).
 int load_game_assets(const char* dir, int depth);

@@ -504,16 +504,8 @@ int main(int argc, char** argv)
             return 2;
         }
     if (data) {
-        std::string why;
-        struct stat st;
-        if (stat(data, &st) != 0)
-            why = strerror(errno);
-        else if (!S_ISDIR(st.st_mode))
-            why = "not a folder";
-        else if (!shot_setup(data))
-            why = SDL_GetError();
-        if (!why.empty()) {
-            fprintf(stderr, "lvlcheck: cannot load the pictures of %s: %s\n", data, why.c_str());
+        if (!shot_setup(data)) {
+            fprintf(stderr, "lvlcheck: cannot load the pictures of %s: %s\n", data, SDL_GetError());
             return 2;
         }
     }

@@ -112,14 +112,17 @@ void figure(const std::string& dir, int f)
     SDL_Surface* pic = f == FIGURE_HERO ? hgfx[0] : f == FIGURE_GRANDMA ? evil_gfx[0] : collect[1 + f - FIGURE_ITEM];
     if (!pic)
         return complain(std::string("no picture for the figure ") + figure_files[f]);
-    int want_w = f == FIGURE_ITEM || f > FIGURE_ITEM ? TILE : 2 * TILE, want_h = f >= FIGURE_ITEM ? TILE : 4 * TILE;
+    int want_w = f >= FIGURE_ITEM ? TILE : 2 * TILE, want_h = f >= FIGURE_ITEM ? TILE : 4 * TILE;
     if (pic->w != want_w || pic->h != want_h)
         return complain(std::string("the picture of ") + figure_files[f] + " is " + std::to_string(pic->w) + " x " +
                         std::to_string(pic->h) + ", not " + std::to_string(want_w) + " x " + std::to_string(want_h));
     SDL_Surface* s = screen_surface(pic->w, pic->h);
     SDL_Surface* out = rgba_surface(pic->w, pic->h);
-    if (!s || !out)
+    if (!s || !out) {
+        SDL_FreeSurface(s);
+        SDL_FreeSurface(out);
         return complain("out of memory for a figure");
+    }
     const Uint32 white = SDL_MapRGB(s->format, 255, 255, 255);
     SDL_FillRect(s, nullptr, white);
     if (f == FIGURE_GRANDMA) {
