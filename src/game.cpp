@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "files.h"
 #include "interface.h"
@@ -154,8 +155,8 @@ static SDL_Event event;
 // install theirs only where a signal still has its default action, and SDL 2 is told not to
 // install any. Until the loop runs (SDL_Init may hang on a display that never answers, the
 // pictures may load slowly) a signal ends the process at once with its default action;
-// in the loop it ends the game as closing the window does, after the pass in progress. A
-// second signal while the game shuts down ends it at once.
+// in the loop it ends the game as closing the window does, after the pass in progress. Once
+// the game shuts down, or at a second signal, it ends the process at once.
 static volatile sig_atomic_t in_loop;
 static volatile sig_atomic_t stop_signal;
 
@@ -205,7 +206,7 @@ static int unseen_driver()
         for (const char* p = asked; p && *p;) {
             const char* end = strchr(p, ',');
             const size_t len = end ? size_t(end - p) : strlen(p);
-            if (len == n && strncmp(p, u, n) == 0)
+            if (len == n && strncasecmp(p, u, n) == 0)  // SDL reads the name in any case
                 return 0;
             p = end ? end + 1 : p + len;
         }
@@ -311,6 +312,7 @@ void game_pass()
 
 void game_stop()
 {
+    in_loop = 0;
     set_alarm(0, nullptr);
     rls();
     SDL_FreeSurface(icon);

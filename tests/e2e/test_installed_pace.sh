@@ -24,7 +24,7 @@ sample()
     read -r flips ms <"$E2E_TMP/flips"
     echo "$flips $ms"
 }
-sleep 1.5  # past the title, on the menu
+e2e_wait_menu
 read -r f0 t0 <<<"$(sample)"
 sleep 3
 read -r f1 t1 <<<"$(sample)"

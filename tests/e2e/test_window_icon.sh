@@ -7,9 +7,7 @@ for side in 2048 4096; do
     icon_prepare() { "$E2E_CONVERT" -size "${side}x$side" xc:'rgb(200,30,30)' -type TrueColor BMP3:img/col1.bmp; }
     E2E_PREPARE=icon_prepare
     e2e_start
-    sleep 1.5
-    e2e_shot "menu-$side" >/dev/null
-    [ "$(e2e_ink "menu-$side" 50 50 540 380)" -gt 0 ] || e2e_fail "the $side-pixel icon: the menu shows nothing"
+    e2e_wait_menu
     e2e_quit_clean
 done
 echo "ok: icons of 2048 and 4096 pixels a side start the game"
