@@ -37,14 +37,8 @@ function serve(root, port, onReady) {
       res.writeHead(403).end();
       return;
     }
-    let stat;
-    try {
-      stat = fs.statSync(file);
-    } catch (e) {
-      res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
-      return;
-    }
-    if (!stat.isFile()) {
+    const stat = statOf(file);
+    if (!stat || !stat.isFile()) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
@@ -53,14 +47,14 @@ function serve(root, port, onReady) {
       'Cache-Control': 'no-cache',
       'Vary': 'Accept-Encoding',
     };
-    let body = file;
+    let body = file, sent = stat;
     const gz = file + '.gz';
-    if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(gz) &&
-        fs.statSync(gz).mtimeMs >= stat.mtimeMs) {
+    const gzStat = /\bgzip\b/.test(req.headers['accept-encoding'] || '') ? statOf(gz) : null;
+    if (gzStat && gzStat.isFile() && gzStat.mtimeMs >= stat.mtimeMs) {
       body = gz;
+      sent = gzStat;
       headers['Content-Encoding'] = 'gzip';
     }
-    const sent = fs.statSync(body);
     // The copy a client holds is named by its size and time (and whether it is the
     // compressed one); HTTP dates have whole seconds.
     headers['ETag'] = `"${sent.size.toString(16)}-${Math.floor(sent.mtimeMs).toString(16)}${body === gz ? '-gz' : ''}"`;
@@ -80,7 +74,9 @@ function serve(root, port, onReady) {
       res.end();
       return;
     }
-    fs.createReadStream(body).pipe(res);
+    // A file a rebuild takes away between the look and the read cuts this answer short,
+    // never the server.
+    fs.createReadStream(body).on('error', () => res.destroy()).pipe(res);
   });
   server.on('error', e => {
     console.error(listenError(port, e));
@@ -88,6 +84,15 @@ function serve(root, port, onReady) {
   });
   server.listen(port, '127.0.0.1', () => onReady(server, `http://127.0.0.1:${server.address().port}/`));
   return server;
+}
+
+// The file's stat, or null when it cannot be had (gone, unreadable).
+function statOf(file) {
+  try {
+    return fs.statSync(file);
+  } catch (e) {
+    return null;
+  }
 }
 
 // The one line that says why port cannot be listened on.

@@ -33,7 +33,7 @@ set(web_link_options
 # WebAssembly and the data itself, to show their progress and their failures.
 set(game_link_options
   -sMODULARIZE=1 -sEXPORT_NAME=createBrambledash -sEXPORTED_RUNTIME_METHODS=FS
-  -sEXPORTED_FUNCTIONS=_main,_web_timer_fires,_web_touch_key,_web_touch_pending,_web_release_keys,_web_set_paused,_web_paused,_web_quit,_web_play_again)
+  -sEXPORTED_FUNCTIONS=_main,_web_timer_fires,_web_touch_key,_web_set_paused,_web_paused,_web_quit,_web_play_again)
 foreach(part img font level Tarnwick)
   list(APPEND web_link_options "SHELL:--preload-file ${BD_WEB_DATA}/${part}@/${part}")
 endforeach()

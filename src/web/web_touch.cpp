@@ -67,7 +67,7 @@ void web_touch_pass_begins(int armed)
     alarm_armed = armed;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int web_touch_pending()
+extern "C" int web_touch_pending()
 {
     int n = 0;
     for (int k = 1; k < WEB_SDLK_LAST; k++)
@@ -92,7 +92,7 @@ EM_JS(void, release_browser_keys, (), {
         SDL.events = SDL.events.filter(e => e.type !== 'keydown' && e.type !== 'keyup' && e.type !== 'keypress');
 });
 
-extern "C" EMSCRIPTEN_KEEPALIVE void web_release_keys()
+extern "C" void web_release_keys()
 {
     memset(held, 0, sizeof held);
     memset(unread, 0, sizeof unread);
