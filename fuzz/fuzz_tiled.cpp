@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-// The reader lives with the tool; this target builds it in, as the tool does.
-#include "../tools/grdc/tiled.cpp"
+#include "../tools/grdc/tiled.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
