@@ -435,6 +435,23 @@ TEST(TiledKit, TilesetCarriesTheSolidFlags)
         EXPECT_TRUE(fs::exists(kit + "/" + f)) << f;
 }
 
+// The project's try command stays whole for a build folder and a script whose paths hold
+// blanks and quotes: Tiled splits its line as Qt does, and the file stays JSON.
+TEST(TiledKit, TryCommandKeepsOddPathsWhole)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_kit");
+    const std::string out = (dir / "kit").string();
+    std::string err;
+    ASSERT_EQ(test_util::run_tool(q(tools + "/tiledkit") + " " + q(game) + " " + q(out) +
+                                      " --try " + q("/my \"levels\"/try.sh") + " " + q("/a b/build"),
+                                  nullptr, &err),
+              0)
+        << err;
+    const std::string text = read_file(out + "/brambledash.tiled-project");
+    const std::string want = R"("arguments": "\"BD_BUILD=/a b/build\" \"/my \"\"\"levels\"\"\"/try.sh\" %mapfile")";
+    EXPECT_NE(text.find(want), std::string::npos) << text;
+}
+
 }  // namespace
 
 namespace {

@@ -20,6 +20,9 @@
 #include <cstring>
 #include <string>
 
+#define JSON_NOEXCEPTION
+#include <nlohmann/json.hpp>
+
 #include "../grdc/tiled.h"
 #include "assets.h"
 #include "game.h"
@@ -239,40 +242,41 @@ void object_types(const std::string& dir)
                "</objecttypes>\n");
 }
 
-std::string json_text(const std::string& s)
+// One word of a Tiled command line. Tiled splits the line as Qt does: a word in double
+// quotes may hold blanks, and a double quote inside is written three times.
+std::string command_word(const std::string& s)
 {
     std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
+    for (char c : s)
+        out += c == '"' ? std::string(3, '"') : std::string(1, c);
     return out + "\"";
 }
 
 // Tiled 1.8 keeps a project's commands in the project file itself.
 std::string project(const char* script, const char* build)
 {
-    std::string commands = "[]";
+    nlohmann::json commands = nlohmann::json::array();
     if (script)
-        commands = "[\n        {\n"
-                   "            \"arguments\": " + json_text(std::string("BD_BUILD=") + build + " " + script + " %mapfile") + ",\n"
-                   "            \"command\": \"env\",\n"
-                   "            \"enabled\": true,\n"
-                   "            \"name\": \"Try this level in Brambledash\",\n"
-                   "            \"saveBeforeExecute\": true,\n"
-                   "            \"shortcut\": \"F5\",\n"
-                   "            \"showOutput\": true,\n"
-                   "            \"workingDirectory\": \"%mappath\"\n"
-                   "        }\n    ]";
-    return "{\n"
-           "    \"automappingRulesFile\": \"\",\n"
-           "    \"commands\": " + commands + ",\n"
-           "    \"extensionsPath\": \"extensions\",\n"
-           "    \"folders\": [\n        \".\"\n    ],\n"
-           "    \"objectTypesFile\": \"objecttypes.xml\",\n"
-           "    \"propertyTypes\": [\n    ]\n"
-           "}\n";
+        commands.push_back({
+            {"arguments", command_word(std::string("BD_BUILD=") + build) + " " + command_word(script) + " %mapfile"},
+            {"command", "env"},
+            {"enabled", true},
+            {"name", "Try this level in Brambledash"},
+            {"saveBeforeExecute", true},
+            {"shortcut", "F5"},
+            {"showOutput", true},
+            {"workingDirectory", "%mappath"},
+        });
+    const nlohmann::json p = {
+        {"automappingRulesFile", ""},
+        {"commands", commands},
+        {"extensionsPath", "extensions"},
+        {"folders", {"."}},
+        {"objectTypesFile", "objecttypes.xml"},
+        {"propertyTypes", nlohmann::json::array()},
+    };
+    // A path that is no UTF-8 cannot be said in JSON: its odd bytes become U+FFFD.
+    return p.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 int make_dir(const std::string& path)
