@@ -252,15 +252,23 @@ bool inflate_all(const std::string& in, bool gzip, std::string* out)
 
 std::string deflate_all(const std::string& in, bool gzip)
 {
+    // With room for the bound, only memory can fail here; running out of it ends the tools
+    // everywhere else too, so it ends them here, said.
     z_stream z;
     memset(&z, 0, sizeof z);
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY);
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        fprintf(stderr, "out of memory compressing a layer\n");
+        abort();
+    }
     std::string out(deflateBound(&z, static_cast<uLong>(in.size())) + 32, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
     z.next_out = reinterpret_cast<Bytef*>(&out[0]);
     z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
+        fprintf(stderr, "out of memory compressing a layer\n");
+        abort();
+    }
     out.resize(out.size() - z.avail_out);
     deflateEnd(&z);
     return out;
