@@ -1046,6 +1046,21 @@ struct Plan {
     std::vector<OutObj> objects;
 };
 
+// The map's text properties of the rarer contents, each written only when it has lines.
+const std::pair<const char*, std::string Plan::*> PLAN_TEXTS[] = {
+    {"cells",       &Plan::cells},
+    {"reserved",    &Plan::reserved},
+    {"enemy-slots", &Plan::enemy_lines},
+    {"item-slots",  &Plan::item_lines},
+};
+
+// The kit's tilesets a map points at, by first gid.
+const std::pair<int, const char*> KIT_SETS[] = {
+    {GID_TILES,   KIT_TILES},
+    {GID_FIGURES, KIT_FIGURES},
+    {GID_SOLID,   KIT_SOLID},
+};
+
 bool figure_on_map(long long n, int cols, int rows)
 {
     if (n < 0 || n >= MAP_CELLS)
@@ -1234,13 +1249,10 @@ std::string write_tmx(const _Level* l, const Plan& p, const std::string& kit, in
     xml_prop(props, "title", "string", title_escape(l->name, LEVEL_NAME));
     if (p.start_prop)
         xml_prop(props, "start", "int", std::to_string(l->hero_start));
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"cells", &p.cells}, {"reserved", &p.reserved}, {"enemy-slots", &p.enemy_lines}, {"item-slots", &p.item_lines}};
-    for (const auto& t : texts)
-        if (!t.second->empty())
-            xml_prop(props, t.first, "string", *t.second);
-    const std::pair<int, const char*> sets[] = {{GID_TILES, KIT_TILES}, {GID_FIGURES, KIT_FIGURES}, {GID_SOLID, KIT_SOLID}};
-    for (const auto& s : sets) {
+    for (const auto& t : PLAN_TEXTS)
+        if (!(p.*t.second).empty())
+            xml_prop(props, t.first, "string", p.*t.second);
+    for (const auto& s : KIT_SETS) {
         pugi::xml_node t = map.append_child("tileset");
         t.append_attribute("firstgid") = s.first;
         t.append_attribute("source") = kit_path(kit, s.second).c_str();
@@ -1303,11 +1315,9 @@ std::string write_json(const _Level* l, const Plan& p, const std::string& kit)
     props.push_back(json_prop("title", "string", title_escape(l->name, LEVEL_NAME)));
     if (p.start_prop)
         props.push_back(json_prop("start", "int", l->hero_start));
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"cells", &p.cells}, {"reserved", &p.reserved}, {"enemy-slots", &p.enemy_lines}, {"item-slots", &p.item_lines}};
-    for (const auto& t : texts)
-        if (!t.second->empty())
-            props.push_back(json_prop(t.first, "string", *t.second));
+    for (const auto& t : PLAN_TEXTS)
+        if (!(p.*t.second).empty())
+            props.push_back(json_prop(t.first, "string", p.*t.second));
     json layers = json::array();
     layers.push_back(json_layer(1, LAYER_TILES, p.tiles));
     if (p.any_solid)
@@ -1329,8 +1339,7 @@ std::string write_json(const _Level* l, const Plan& p, const std::string& kit)
     layers.push_back(json{{"draworder", "index"}, {"id", 3}, {"name", LAYER_FIGURES}, {"objects", objects},
                           {"opacity", 1}, {"type", "objectgroup"}, {"visible", true}, {"x", 0}, {"y", 0}});
     json tilesets = json::array();
-    const std::pair<int, const char*> sets[] = {{GID_TILES, KIT_TILES}, {GID_FIGURES, KIT_FIGURES}, {GID_SOLID, KIT_SOLID}};
-    for (const auto& s : sets)
+    for (const auto& s : KIT_SETS)
         tilesets.push_back(json{{"firstgid", s.first}, {"source", kit_path(kit, s.second)}});
     json map = {{"compressionlevel", -1}, {"height", MAP_ROWS_TILED}, {"infinite", false}, {"layers", layers},
                 {"nextlayerid", 4}, {"nextobjectid", static_cast<int>(p.objects.size()) + 1},
