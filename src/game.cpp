@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "files.h"
 #include "interface.h"
@@ -206,7 +205,7 @@ static int unseen_driver()
         for (const char* p = asked; p && *p;) {
             const char* end = strchr(p, ',');
             const size_t len = end ? size_t(end - p) : strlen(p);
-            if (len == n && strncasecmp(p, u, n) == 0)  // SDL reads the name in any case
+            if (len == n && strncmp(p, u, n) == 0)
                 return 0;
             p = end ? end + 1 : p + len;
         }
