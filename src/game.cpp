@@ -17,6 +17,7 @@
 #include "files.h"
 #include "interface.h"
 #include "level.h"
+#include "platform.h"
 
 SDL_Surface* front;
 SDL_Joystick* stick;
@@ -114,17 +115,6 @@ unsigned alarm_firings()
 
 // Entry and main loop -------------------------------------------------------------------
 
-// Library defaults that suit a pixel-art game; the player's own environment wins.
-static void set_default(const char* name, const char* value)
-{
-#ifdef _WIN32
-    if (!getenv(name))
-        _putenv_s(name, value);
-#else
-    setenv(name, value, 0);
-#endif
-}
-
 // "--run" names a level to play instead of the sets. A path longer than custom_lvl
 // holds is refused like a missing file: cutting it could open another file. So is
 // anything but a regular file: a folder would play as an empty level, a pipe would hang.
@@ -167,21 +157,6 @@ static void on_stop_signal(int sig)
         return;
     }
     stop_signal = sig;
-}
-
-static void catch_stop_signals()
-{
-#ifndef _WIN32
-    struct sigaction act;
-    memset(&act, 0, sizeof act);
-    act.sa_handler = on_stop_signal;
-    sigemptyset(&act.sa_mask);
-    sigaction(SIGINT, &act, nullptr);
-    sigaction(SIGTERM, &act, nullptr);
-#else
-    signal(SIGINT, on_stop_signal);
-    signal(SIGTERM, on_stop_signal);
-#endif
 }
 
 // The display -------------------------------------------------------------------------------
@@ -255,12 +230,13 @@ static SDL_Surface* fit_icon(SDL_Surface* pic)
 
 int game_start(int argc, char* argv[])
 {
-    set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
-    set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
-    set_default("SDL_NO_SIGNAL_HANDLERS", "1");
+    // Library defaults that suit a pixel-art game; the player's own environment wins.
+    platform_set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
+    platform_set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
+    platform_set_default("SDL_NO_SIGNAL_HANDLERS", "1");
     in_loop = 0;
     stop_signal = 0;
-    catch_stop_signals();
+    platform_catch_stop(on_stop_signal);
 
     if (SDL_Init(INIT_FLAGS) < 0)
         return -1;
@@ -323,6 +299,7 @@ void game_stop()
 
 extern "C" int SDL_main(int argc, char* argv[])
 {
+    platform_entry(&argc, &argv);
     if (game_start(argc, argv) < 0)
         return -1;
     while (active == 1)
