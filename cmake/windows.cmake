@@ -93,7 +93,7 @@ add_custom_target(win_tree ALL DEPENDS ${win_copies})
 
 # The frame dump's scenes drawn by the Windows build, for the test that holds them against
 # the Linux dump.
-add_executable(framedump tools/framedump/scenes.cpp tests/windows/frames_main.cpp)
+add_executable(framedump tools/framedump/scenes.cpp tests/windows/frames_main.cpp tests/windows/glibc_rand.cpp)
 target_include_directories(framedump PRIVATE tools/framedump)
 target_link_libraries(framedump PRIVATE bdcore)
 set_target_properties(framedump PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
