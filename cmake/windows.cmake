@@ -83,11 +83,14 @@ foreach(f ${win_data})
     DEPENDS ${BD_WIN_DATA}/${f} VERBATIM)
   list(APPEND win_copies ${WIN_DIR}/${f})
 endforeach()
-foreach(dll SDL.dll SDL2.dll)
-  add_custom_command(OUTPUT ${WIN_DIR}/${dll}
-    COMMAND ${CMAKE_COMMAND} -E copy ${BD_WIN_SDL}/bin/${dll} ${WIN_DIR}/${dll}
-    DEPENDS ${BD_WIN_SDL}/bin/${dll} VERBATIM)
-  list(APPEND win_copies ${WIN_DIR}/${dll})
+# The test programs (tests/) run under Wine beside their own copy.
+foreach(dir ${WIN_DIR} ${CMAKE_BINARY_DIR}/tests)
+  foreach(dll SDL.dll SDL2.dll)
+    add_custom_command(OUTPUT ${dir}/${dll}
+      COMMAND ${CMAKE_COMMAND} -E copy ${BD_WIN_SDL}/bin/${dll} ${dir}/${dll}
+      DEPENDS ${BD_WIN_SDL}/bin/${dll} VERBATIM)
+    list(APPEND win_copies ${dir}/${dll})
+  endforeach()
 endforeach()
 add_custom_target(win_tree ALL DEPENDS ${win_copies})
 

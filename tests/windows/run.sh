@@ -67,8 +67,8 @@ echo "== frames: the Windows frame dump equals the Linux one byte for byte"
 for seed in 1 2; do
   mkdir -p "$T/frames-linux-$seed" "$T/frames-windows-$seed"
   "$tools"/framedump --seed "$seed" "$data" "$T/frames-linux-$seed"
-  SDL_AUDIODRIVER=dummy "$wine" "$out"/tests/framedump.exe --seed "$seed" "$data" "$T/frames-windows-$seed" >>"$log" 2>&1 ||
-    fail "framedump.exe failed: $(tail -3 "$log")"
+  SDL_AUDIODRIVER=dummy "$wine" "$out"/tests/framedump.exe --seed "$seed" "$data" "$T/frames-windows-$seed" \
+    >"$T/framedump.txt" 2>&1 || fail "framedump.exe failed: $(tail -3 "$T/framedump.txt")"
   n=0
   for f in "$T/frames-linux-$seed"/*.bmp; do
     cmp -s "$f" "$T/frames-windows-$seed/${f##*/}" || fail "seed $seed: ${f##*/} differs from the Linux frame"
