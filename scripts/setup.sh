@@ -39,11 +39,11 @@ web_packages=(
   emscripten nodejs chromium
 )
 
-# The Windows build (scripts/windows.sh): mingw-w64, apt-get source's unpacker, makensis, and
-# Wine on Xvfb for its tests.
+# The Windows build (scripts/windows.sh): mingw-w64, apt-get source's unpacker, makensis; for
+# its tests GoogleTest's sources, and Wine on Xvfb with the screenshot and window tools.
 windows_packages=(
   g++-mingw-w64-x86-64-posix dpkg-dev nsis
-  wine64 xvfb xdotool imagemagick x11-utils
+  googletest wine64 xvfb xdotool x11-apps imagemagick libx11-dev unzip
 )
 
 packages=("${play_packages[@]}")

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds Brambledash for 64-bit Windows into build-win/ (WIN_BUILD names another folder):
-# the native tools first make the data tree and the icon (in "$out"/native), then SDL 2 and
-# the compatibility layer sdl12-compat are built for Windows from Debian's own source
-# packages, fetched with apt-get source (apt checks them against Debian's signatures; no
-# other download, no prebuilt binary) into "$out"/sdl, once: a second run reuses them. Then
-# the game is cross-compiled by the same CMake project with mingw-w64
+# SDL 2 and the compatibility layer sdl12-compat are built for Windows from Debian's own
+# source packages, fetched with apt-get source (apt checks them against Debian's signatures;
+# no other download, no prebuilt binary) into "$out"/sdl, once: a second run reuses them.
+# The native tools make the data tree and the icon (in "$out"/native). Then the game is
+# cross-compiled by the same CMake project with mingw-w64
 # (cmake/mingw-w64.cmake) and packed by CPack: brambledash-VERSION-win64.zip and
 # brambledash-VERSION-win64-setup.exe in "$out". Installs what is missing like scripts/setup.sh.
 # usage: scripts/windows.sh          build and pack, and print the sizes
@@ -21,10 +21,6 @@ out=${WIN_BUILD:-build-win}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 source_dir=$PWD
-
-echo "== native tools and data tree"
-cmake -S . -B "$out"/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DBD_TESTS=OFF -DBD_BENCH=OFF >/dev/null
-ninja -C "$out"/native -j"$jobs" game_data framedump mkicon mkico
 
 # The Debian source packages: SDL 2 of Debian 12 (bookworm) and the compatibility layer of
 # Debian 13 (trixie), whose source is still served (bookworm's 1.2.60 sources are not).
@@ -80,6 +76,10 @@ if [ ! -f "$prefix/complete" ]; then
   printf '%s\n' "$(basename "$sdl2_src")" "$(basename "$compat_src")" >"$prefix"/complete
 fi
 echo "SDL for Windows: $(tr '\n' ' ' <"$prefix"/complete)(in $prefix)"
+
+echo "== native tools and data tree"
+cmake -S . -B "$out"/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DBD_TESTS=OFF -DBD_BENCH=OFF >/dev/null
+ninja -C "$out"/native -j"$jobs" game_data framedump mkicon mkico
 
 echo "== the game for Windows"
 BD_WIN_PREFIX="$prefix" cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source_dir"/cmake/mingw-w64.cmake \
