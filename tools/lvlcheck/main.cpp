@@ -1,7 +1,8 @@
 // main.cpp: lvlcheck, the level checker: loads each level file with the game's own loader,
 // searches every way the hero can move through it with the game's own tick, and fails a
-// level whose exit cannot be reached, that ends before the player moves, or where the hero
-// or a grandma falls through a column's end.
+// level whose exit cannot be reached, that ends before the player moves, where a grandma
+// reaches the hero's start before the player can act, or where the hero or a grandma falls
+// through a column's end.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
 //            [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...
@@ -200,6 +201,20 @@ void check_enemies()
     }
     for (int i = 0; i < EVIL_SLOTS; i++)
         evil[i].set = -1;
+}
+
+// A grandma on the hero's start, or walking into it within the first ticks, kills the hero
+// at the start of every life, whatever the player does: the game is over in seconds.
+void check_start_kills(_Level* l)
+{
+    for (const StartKill& k : start_kills(l)) {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "enemy %d (from %s) reaches the hero at its start in tick %d of every life, "
+                 "before a player can act: move her further away",
+                 k.slot, figure_place(k.cell, HERO_ROWS).c_str(), k.tick);
+        fail(text);
+    }
 }
 
 // Writes one output file whole (io_write) or fails the run with the reason.
@@ -407,6 +422,7 @@ void check_level(const char* file, const Options& o)
     if (o.shot_dir)
         save_shot(file, l, o);
     check_enemies();
+    check_start_kills(l);
     int items = count_items(l);
     _Item start_items[ITEM_SLOTS];
     memcpy(start_items, l->items, sizeof start_items);
