@@ -7,10 +7,9 @@ set(BD_MAINTAINER "The Brambledash developers <brambledash@example.org>" CACHE S
 configure_file(changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
 set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
 add_custom_command(OUTPUT ${changelog_gz}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/doc
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
-  COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  COMMAND ${CMAKE_COMMAND} -DOUT=${changelog_gz} -DSTDOUT=1 -P ${BD_WHOLE_OUTPUT}
+    gzip -9nc ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog ${BD_WHOLE_OUTPUT}
   COMMENT "gzip changelog"
   VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${changelog_gz})
