@@ -646,3 +646,35 @@ TEST(Lvlcheck, GrandmaAtTheStartIsRefusedWithItsPlaceAndTheRestOfTheReportStays)
     EXPECT_EQ(run_checker(Q(grd), &out), 1);
     EXPECT_NE(out.find("exit: reached in 21 ticks"), std::string::npos) << out;
 }
+
+TEST(Lvlcheck, PicturesOfAFolderThatIsNoDataTreeAreRefusedInOneLine)
+{
+    // An empty folder, and the build folder given for its game folder: one line each, a
+    // failing status, no picture folder made and no level read.
+    std::string empty = test_util::make_temp_dir("lvlcheck_notree");
+    std::string build = std::string(BD_GAME_DIR).substr(0, std::string(BD_GAME_DIR).rfind('/'));
+    walled_level(&scratch, 20, 10);
+    std::string grd = tmp_path("notree.grd");
+    save(&scratch, grd);
+    struct Case {
+        const char* option;
+        std::string dir;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--map", empty, "lvlcheck: --map " + empty + ": not a data tree of the game (it has no font/system.mxf)\n"},
+        {"--shots", build, "lvlcheck: --shots " + build + ": not a data tree of the game (it has no font/system.mxf); " +
+                               build + "/game is one\n"},
+    };
+    for (const Case& c : cases) {
+        std::string pictures = tmp_path("notree_pictures");
+        ASSERT_EQ(test_util::run_tool("rm -rf " + Q(pictures), nullptr, nullptr), 0);
+        std::string out, err;
+        EXPECT_EQ(test_util::run_tool(LVLCHECK + " " + c.option + " " + Q(c.dir) + " " + Q(pictures) + " " + Q(grd),
+                                      &out, &err), 2) << c.option;
+        EXPECT_EQ(err, c.says);
+        EXPECT_EQ(out, "");
+        struct stat st;
+        EXPECT_NE(stat(pictures.c_str(), &st), 0) << c.option << ": the picture folder was made";
+    }
+}

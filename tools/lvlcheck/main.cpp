@@ -502,6 +502,37 @@ int parse_args(int argc, char** argv, Options* o)
     return !o->levels.empty();
 }
 
+// The files that make a folder the game's data tree for the pictures: without them the
+// game's loader would name every missing picture and the map would be drawn black.
+const char* const tree_files[] = {
+    "font/system.mxf",  // the game's fonts
+    "font/e.mxf",
+    "img/bg.bmp",       // the play screen's background
+    "img/black.bmp",    // the first tile
+};
+
+int regular_file(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// 1 when dir is a data tree; else says so in one line, naming a data tree beneath it (the
+// build folder given for its game folder) when there is one.
+int data_tree(const char* option, const char* dir)
+{
+    for (const char* f : tree_files) {
+        if (regular_file(std::string(dir) + "/" + f))
+            continue;
+        std::string below = std::string(dir) + "/game";
+        std::string hint = regular_file(below + "/" + f) ? "; " + below + " is one" : "";
+        fprintf(stderr, "lvlcheck: %s %s: not a data tree of the game (it has no %s)%s\n", option, dir, f,
+                hint.c_str());
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -514,6 +545,8 @@ int main(int argc, char** argv)
     }
     // One data tree serves both pictures; the first view's, when both are given.
     const char* data = o.shot_data ? o.shot_data : o.map_data;
+    if (data && !data_tree(o.shot_data ? "--shots" : "--map", data))
+        return 2;
     for (const char* dir : {o.shot_dir, o.map_dir})
         if (dir && mkdir(dir, 0777) != 0 && errno != EEXIST) {
             fprintf(stderr, "lvlcheck: %s: cannot make the folder: %s\n", dir, strerror(errno));
