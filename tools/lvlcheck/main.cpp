@@ -518,9 +518,13 @@ int regular_file(const std::string& path)
 }
 
 // 1 when dir is a data tree; else says so in one line, naming a data tree beneath it (the
-// build folder given for its game folder) when there is one.
+// build folder given for its game folder) when there is one. A path that is no folder at
+// all passes, for the loader to give its reason (no such file, not a folder).
 int data_tree(const char* option, const char* dir)
 {
+    struct stat st;
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
+        return 1;
     for (const char* f : tree_files) {
         if (regular_file(std::string(dir) + "/" + f))
             continue;
