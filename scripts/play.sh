@@ -14,7 +14,7 @@ fi
 cd "$build/game"
 # With no display to reach, the game runs as a child rather than in this process, so that its
 # video-failure status (255) can be explained in one line; otherwise it takes this process over.
-if why=$(../tools/displaycheck); then
+if [ ! -x ../tools/displaycheck ] || why=$(../tools/displaycheck); then
     exec ./brambledash "$@"
 fi
 status=0
