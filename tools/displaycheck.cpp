@@ -82,7 +82,7 @@ int x_answers(const std::string& display, std::string* where)
 {
     size_t colon = display.rfind(':');
     if (display[0] == '/') {
-        *where = display;
+        *where = "no X server answers at " + display;
         return unix_connects(display.substr(0, colon == std::string::npos ? display.size() : colon), 0) ||
                unix_connects(display, 0);
     }
