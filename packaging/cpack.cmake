@@ -38,7 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # sets. dpkg-shlibdeps names the library's old package, libsdl1.2debian, which on Debian 12
 # is the classic library, and apt would install it, not the layer that only provides its
 # name. So the dependencies are dpkg-shlibdeps' own, run when cpack packs (the project
-# config file below), with the layer put first: "libsdl1.2-compat-shim | libsdl1.2debian".
+# config file below) on every installed program (the game, and grdc, lvlcheck and
+# displaycheck beside it), with the layer put first: "libsdl1.2-compat-shim | libsdl1.2debian".
 # A machine that has the classic library installed keeps it, and the game installs beside it.
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_depends.cmake CONTENT "\
 # Made by packaging/cpack.cmake: the package's dependencies, read by cpack.
@@ -47,10 +48,11 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
   file(REMOVE_RECURSE \"\${dir}\")
   file(MAKE_DIRECTORY \"\${dir}/debian\")
   file(WRITE \"\${dir}/debian/control\" \"Source: brambledash\\n\\nPackage: brambledash\\nArchitecture: any\\n\")
-  execute_process(COMMAND dpkg-shlibdeps -O \"$<TARGET_FILE:brambledash>\"
+  execute_process(COMMAND dpkg-shlibdeps -O \"$<TARGET_FILE:brambledash>\" \"$<TARGET_FILE:grdc>\"
+      \"$<TARGET_FILE:lvlcheck>\" \"$<TARGET_FILE:displaycheck>\"
     WORKING_DIRECTORY \"\${dir}\" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0 OR NOT out MATCHES \"^shlibs:Depends=\")
-    message(FATAL_ERROR \"dpkg-shlibdeps on $<TARGET_FILE:brambledash> failed: \${err}\")
+    message(FATAL_ERROR \"dpkg-shlibdeps on the installed programs failed: \${err}\")
   endif()
   string(REGEX REPLACE \"^shlibs:Depends=\" \"\" deps \"\${out}\")
   string(STRIP \"\${deps}\" deps)

@@ -144,6 +144,9 @@ apt-get -s install "$deb" -o Dir::State::status="$work/empty-status" >"$work/apt
   { cat "$work/apt-sim.log"; fail "apt cannot install the package on an empty system (apt-get update first?)"; }
 grep -q "^Inst libsdl1.2-compat-shim " "$work/apt-sim.log" ||
   { cat "$work/apt-sim.log"; fail "on an empty system apt would not install libsdl1.2-compat-shim"; }
+# The tools beside the program bring their own libraries: the Tiled reader's XML library.
+grep -q "^Inst libpugixml1v5 " "$work/apt-sim.log" ||
+  { cat "$work/apt-sim.log"; fail "on an empty system apt would not install grdc's libpugixml1v5"; }
 ! grep -q "^Inst libsdl1.2debian " "$work/apt-sim.log" ||
   { cat "$work/apt-sim.log"; fail "on an empty system apt would install the classic libsdl1.2debian"; }
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep . >"$work/deb-files"
