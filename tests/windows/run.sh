@@ -14,7 +14,7 @@ out=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || { echo "SKIP: no $wine (Debian's wine64)"; exit 77; }
-for t in Xvfb xdotool xwd convert compare unzip g++; do
+for t in Xvfb xdotool xwd convert compare identify unzip g++ x86_64-w64-mingw32-objdump; do
   command -v "$t" >/dev/null || { echo "SKIP: no $t"; exit 77; }
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out"/CMakeCache.txt)
@@ -62,6 +62,21 @@ fi
 local_app=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local
 start_menu=$(dirname "$local_app")/Roaming/Microsoft/Windows/Start\ Menu/Programs
 desktop=$(dirname "$(dirname "$local_app")")/Desktop
+
+echo "== the program's icon: 16 to 256 pixels, inside the program"
+sizes=$(identify "$out/icons/brambledash.ico" | awk '{print $3}' | tr '\n' ' ')
+[ "$sizes" = "16x16 24x24 32x32 48x48 64x64 128x128 256x256 " ] || fail "the icon holds $sizes"
+# The program's resources hold the icon: its 256-pixel picture is in the program whole.
+exe_hex=$(od -An -tx1 -v "$out/win/brambledash.exe" | tr -d ' \n')
+grep -qF "$(od -An -tx1 -v "$out/icons/256.png" | tr -d ' \n')" <<<"$exe_hex" || fail "brambledash.exe holds no icon"
+say "$sizes, in brambledash.exe"
+# A window program: Windows opens no console for it.
+headers=$(x86_64-w64-mingw32-objdump -p "$out/win/brambledash.exe")
+grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" || fail "brambledash.exe is not a window program"
+# Only SDL's DLLs beside it: the C and C++ runtimes are inside.
+dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr 'a-z' 'A-Z' | sort | tr '\n' ' ')
+[ "$dlls" = "KERNEL32.DLL MSVCRT.DLL SDL.DLL SHELL32.DLL " ] || fail "brambledash.exe needs $dlls"
+say "a window program needing $dlls"
 
 echo "== frames: the Windows frame dump equals the Linux one byte for byte"
 for seed in 1 2; do
