@@ -70,6 +70,8 @@ if [ ! -f "$prefix/complete" ]; then
     -DSDL2_INCLUDE_DIR="$prefix"/include/SDL2 >"$sdl"/sdl12.log 2>&1 &&
     ninja -C "$sdl"/build-sdl12 -j"$jobs" install >>"$sdl"/sdl12.log 2>&1 ||
     { tail -30 "$sdl"/sdl12.log >&2; echo "scripts/windows.sh: sdl12-compat did not build (log: $sdl/sdl12.log)" >&2; exit 1; }
+  # Release builds keep their symbols; a player needs none (a third of SDL2.dll).
+  x86_64-w64-mingw32-strip --strip-unneeded "$prefix"/bin/SDL.dll "$prefix"/bin/SDL2.dll
   mkdir -p "$prefix"/licenses
   cp "$sdl2_src"/LICENSE.txt "$prefix"/licenses/SDL2.txt
   cp "$compat_src"/LICENSE.txt "$prefix"/licenses/sdl12-compat.txt

@@ -351,5 +351,13 @@ say "the installed game: the menu, Escape, status 0"
 ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry is left"
 [ ! -e "$local_app/Brambledash" ] || fail "%LOCALAPPDATA%\\Brambledash is left"
 say "nothing left"
+# Without /D: the per-user default, %LOCALAPPDATA%\Programs\Brambledash, and no administrator.
+"$wine" "$setup" /S >>"$log" 2>&1 || fail "the installer failed without /D"
+"${wine%/*}"/wineserver -w
+[ -f "$local_app/Programs/Brambledash/brambledash.exe" ] || fail "no game in %LOCALAPPDATA%\Programs\Brambledash"
+"$wine" "$local_app/Programs/Brambledash/Uninstall.exe" /S >>"$log" 2>&1 || fail "the uninstaller failed"
+"${wine%/*}"/wineserver -w
+[ ! -e "$local_app/Programs/Brambledash" ] || fail "%LOCALAPPDATA%\Programs\Brambledash is left"
+say "the default folder: %LOCALAPPDATA%\Programs\Brambledash, installed and removed"
 
 echo "== Windows tests passed"
