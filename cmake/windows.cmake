@@ -96,13 +96,14 @@ add_custom_target(win_tree ALL DEPENDS ${win_copies})
 
 # The frame dump's scenes drawn by the Windows build, for the test that holds them against
 # the Linux dump.
-add_executable(framedump tools/framedump/scenes.cpp tests/windows/frames_main.cpp tests/windows/glibc_rand.cpp)
+add_executable(framedump EXCLUDE_FROM_ALL tools/framedump/scenes.cpp tests/windows/frames_main.cpp tests/windows/glibc_rand.cpp)
 target_include_directories(framedump PRIVATE tools/framedump)
 target_link_libraries(framedump PRIVATE bdcore)
 set_target_properties(framedump PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 # The unit tests that need no display and no POSIX tools, against Debian's GoogleTest
-# sources built here for Windows.
+# sources built here for Windows. It and the frame dump are built for the tests alone
+# (scripts/windows.sh --test).
 if(BD_TESTS AND EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -112,7 +113,7 @@ if(BD_TESTS AND EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
   foreach(u ${win_units})
     list(APPEND win_unit_sources tests/unit/test_${u}.cpp)
   endforeach()
-  add_executable(unit_tests ${win_unit_sources})
+  add_executable(unit_tests EXCLUDE_FROM_ALL ${win_unit_sources})
   target_include_directories(unit_tests PRIVATE tests/unit)
   target_link_libraries(unit_tests PRIVATE bdcore gtest gtest_main)
   target_compile_definitions(unit_tests PRIVATE

@@ -87,7 +87,8 @@ echo "== the game for Windows"
 BD_WIN_PREFIX="$prefix" cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source_dir"/cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DBD_WIN_SDL="$prefix" -DBD_WIN_DATA="$out"/native/game \
   -DBD_WIN_TOOLS="$out"/native/tools -DBD_WERROR="${BD_WERROR:-OFF}" >/dev/null
-ninja -C "$out" -j"$jobs" all framedump $( [ "${1:-}" = --test ] && echo unit_tests )
+ninja -C "$out" -j"$jobs"
+[ "${1:-}" != --test ] || ninja -C "$out" -j"$jobs" framedump unit_tests
 (cd "$out" && cpack >cpack.log 2>&1) || { cat "$out"/cpack.log >&2; exit 1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out"/CMakeCache.txt)
 echo "== sizes (bytes)"
