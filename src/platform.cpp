@@ -202,7 +202,9 @@ void platform_entry(int* argc, char*** argv)
     wchar_t* slash = wcsrchr(dir, L'\\');
     if (!slash)
         return;
-    *slash = 0;
+    // A program at a drive's root keeps its backslash: "C:" alone is that drive's own
+    // current folder.
+    slash[slash == dir + 2 && dir[1] == L':' ? 1 : 0] = 0;
     SetCurrentDirectoryW(dir);
     keep_error_lines(dir);
 }
