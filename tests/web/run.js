@@ -600,6 +600,162 @@ launchOptions.phone_portrait = { width: 390, height: 844, mobile: true, touch: t
 tests.phone_landscape = phoneRound;
 launchOptions.phone_landscape = { width: 844, height: 390, mobile: true, touch: true, scale: 2 };
 
+// Phones and a tablet, by touch alone, each with the safe area a notch, rounded corners or a
+// home bar leave (Chromium's own emulation of env(safe-area-inset-*)): width, height, pixel
+// ratio, insets.
+const PHONES = [
+  [390, 844, 3, { top: 47, right: 0, bottom: 34, left: 0 }],
+  [844, 390, 3, { top: 0, right: 47, bottom: 21, left: 47 }],
+  [667, 375, 2, { top: 0, right: 20, bottom: 0, left: 20 }],
+  [640, 360, 3, { top: 0, right: 0, bottom: 8, left: 32 }],
+  [568, 320, 2, { top: 0, right: 10, bottom: 10, left: 10 }],
+  [360, 640, 3, { top: 24, right: 0, bottom: 0, left: 0 }],
+  [1024, 768, 2, { top: 20, right: 0, bottom: 20, left: 0 }],
+];
+
+// Every button the player can see, with its box; those of the picture's own covers (the
+// pause overlay, a failure's retry) are the picture's. Gives the faults of the layout too:
+// a target under 44 x 44, one outside the safe area, one over the picture, two closer than
+// 4 px.
+const SEEN = insets => `(() => {
+  const s = ${JSON.stringify(insets)}, W = innerWidth, H = innerHeight;
+  const c = document.getElementById('canvas').getBoundingClientRect();
+  const seen = [...document.querySelectorAll('button')].filter(b => b.checkVisibility({ visibilityProperty: true }) &&
+    !b.closest('#frame')).map(b => { const r = b.getBoundingClientRect();
+      return { id: b.id, label: b.textContent.trim(), x: r.left, y: r.top, w: r.width, h: r.height }; });
+  const faults = [];
+  // What stands over the picture by its nature: a dialog, the help laid over it.
+  const over = !!document.querySelector('dialog[open]') || (document.body.classList.contains('help') && !document.body.classList.contains('side'));
+  for (const b of seen) {
+    if (b.w < 44 || b.h < 44) faults.push(b.id + ' is ' + b.w + ' x ' + b.h);
+    if (b.x < s.left - 0.5 || b.y < s.top - 0.5 || b.x + b.w > W - s.right + 0.5 || b.y + b.h > H - s.bottom + 0.5)
+      faults.push(b.id + ' leaves the safe area');
+    if (!over && b.x < c.right && b.x + b.w > c.left && b.y < c.bottom && b.y + b.h > c.top)
+      faults.push(b.id + ' is over the picture');
+  }
+  for (const a of seen) for (const b of seen)
+    if (a.id < b.id && a.x < b.x + b.w + 4 && b.x < a.x + a.w + 4 && a.y < b.y + b.h + 4 && b.y < a.y + a.h + 4)
+      faults.push(a.id + ' and ' + b.id + ' less than 4 px apart');
+  if (c.width && (c.left < s.left - 0.5 || c.top < s.top - 0.5 || c.right > W - s.right + 0.5 || c.bottom > H - s.bottom + 0.5))
+    faults.push('the picture leaves the safe area');
+  // The d-pad's and the actions' whole boxes are theirs: a touch between the arrows presses one.
+  const groups = ['dpad', 'acts'].map(id => document.getElementById(id).getBoundingClientRect())
+    .filter(r => r.width && document.getElementById('touch').checkVisibility({ visibilityProperty: true }))
+    .map(r => ({ x: r.left, y: r.top, w: r.width, h: r.height }));
+  return { seen, groups, faults, picture: { x: c.left, y: c.top, w: c.width, h: c.height } }; })()`;
+
+// The page's visibility as a phone changes it (another app, the screen locked), which
+// headless Chromium never does: the document's own answers replaced and the events sent.
+const away = gone => `(() => {
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => '${gone ? 'hidden' : 'visible'}' });
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${gone} });
+  document.hasFocus = () => ${!gone};
+  if (${gone}) dispatchEvent(new Event('blur'));
+  document.dispatchEvent(new Event('visibilitychange'));
+  if (${!gone}) dispatchEvent(new Event('focus')); })()`;
+
+async function phoneSize(t, [w, h, , insets]) {
+  await t.page.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
+  await t.waitShot(isMenu, 'the menu');
+  const look = async (where, want) => {
+    const l = await cdp.evaluate(t.page, SEEN(insets));
+    if (l.faults.length) t.fail(`${where}: ${l.faults.join('; ')}`);
+    const ids = l.seen.map(b => b.id + (b.id.startsWith('t-') ? ' ' + b.label : '')).filter(id => id !== 'fullscreen').sort().join(', ');
+    if (ids !== want.slice().sort().join(', ')) t.fail(`${where}: the buttons shown are ${ids}, not ${want.slice().sort().join(', ')}`);
+    return l;
+  };
+  const menu = await look('the menu', ['t-up \u25B2', 't-down \u25BC', 't-select Choose', 't-quit Quit', 'help-button']);
+  if (h > w && !await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('turn')).display !== 'none'"))
+    t.fail('no hint to turn the phone in portrait');
+  await t.tap('select', f => ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
+  await t.tap('select', isIntro, 'the intro');
+  await look('the intro', ['t-start Start', 't-quit Quit', 'help-button']);
+  await t.tap('start', isPlay, 'play');
+  await cdp.sleep(300);
+  const play = await look('play', ['t-left \u25C0', 't-right \u25B6', 't-jump Jump', 't-shoot Shoot', 't-quit Quit', 'help-button']);
+
+  // Stray taps on every empty place (24 px apart, 8 px clear of any button) and pinches on
+  // some: nothing changes. The flat level has nothing that moves but the hero.
+  const tapAt = p => Promise.all([cdp.touchStart(t.page, [{ ...p, id: 1 }]), cdp.touch(t.page, [])]);
+  const free = (x, y) => ![...play.seen, ...play.groups].some(b => x > b.x - 8 && x < b.x + b.w + 8 && y > b.y - 8 && y < b.y + b.h + 8);
+  const empty = [];
+  for (let y = 4; y < h; y += 24)
+    for (let x = 4; x < w; x += 24)
+      if (free(x, y)) empty.push({ x, y });
+  // A pinch's fingers spread 60 px either way, all of it on empty ground.
+  const roomy = empty.filter(p => p.x > 60 && p.x < w - 60 && [...Array(21).keys()].every(k => free(p.x - 60 + 6 * k, p.y)));
+  const before = await t.shot('before_strays');
+  for (const p of empty) await tapAt(p);
+  const c = play.picture;
+  for (const p of [roomy[0], roomy[roomy.length - 1], { x: c.x + c.w / 2, y: c.y + c.h / 2 }, roomy[roomy.length >> 1]]) {
+    for (let k = 0; k <= 5; k++)
+      await cdp[k ? 'touch' : 'touchStart'](t.page, [{ x: p.x - 8 - 10 * k, y: p.y, id: 1 }, { x: p.x + 8 + 10 * k, y: p.y, id: 2 }]);
+    await cdp.touch(t.page, []);
+  }
+  await cdp.sleep(400);
+  const state = await cdp.evaluate(t.page, `[bdtest.paused(), document.activeElement.id, visualViewport.scale, scrollX, scrollY,
+    document.scrollingElement.scrollTop, !!document.querySelector('dialog[open]'), document.body.classList.contains('help'),
+    document.querySelectorAll('#touch .down').length].join(' ')`);
+  if (state !== 'false canvas 1 0 0 0 false false 0') t.fail(`after ${empty.length} stray taps and 4 pinches: paused, focus, zoom, scroll, dialog, help, controls down: ${state}`);
+  const after = await t.shot('after_strays');
+  if ((() => { let n = 0;
+    for (let j = 75; j < 459; j++) for (let i = 75; i < 555; i++) if (pixel(before, i, j) !== pixel(after, i, j)) n++; return n; })())
+    t.fail('the stray taps changed the play view');
+
+  // A thumb between the d-pad's arrows presses the nearest; sliding, the arrow it reaches.
+  const pad = await cdp.evaluate(t.page, `(() => { const r = document.getElementById('dpad').getBoundingClientRect(),
+    l = document.getElementById('t-left').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2, l.left + l.width / 2, l.top + l.height / 2]; })()`);
+  const down = () => cdp.evaluate(t.page, "[...document.querySelectorAll('#touch .down')].map(b => b.id).join(' ')");
+  await cdp.touchStart(t.page, [{ x: pad[0] + 14, y: pad[1] - 14, id: 1 }]);
+  if (await down() !== 't-right') t.fail(`a touch right of the d-pad's middle pressed "${await down()}", not the Right arrow`);
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking from a touch between the arrows');
+  await cdp.touch(t.page, [{ x: pad[2], y: pad[3] + 20, id: 1 }]);
+  if (await down() !== 't-left') t.fail(`the finger slid onto the Left arrow pressed "${await down()}"`);
+  await cdp.touch(t.page, []);
+  if (await down() !== '') t.fail('a control stays down after the finger left');
+
+  // The help: a touch help, alone on the screen, the game paused; closing it plays on.
+  await tapAt(await centreOf(t.page, 'help-button'));
+  await cdp.waitFor(t.page, "document.body.classList.contains('help') && bdtest.paused()", cdp.PATIENCE_MS, 'the help, paused');
+  await look('the help', ['help-close']);
+  if (!await cdp.evaluate(t.page, `(() => { const k = document.querySelector('#side .keys-help'), h = document.querySelector('#side .touch-help');
+    return !k.checkVisibility() && h.checkVisibility() && h.getBoundingClientRect().bottom <= innerHeight; })()`))
+    t.fail('the help is not the touch help, or not wholly on screen');
+  await tapAt(await centreOf(t.page, 'help-close'));
+  await cdp.waitFor(t.page, 'bdtest.paused() === false', cdp.PATIENCE_MS, 'play after the help');
+
+  // Leaving the page pauses; coming back, it stays paused until a tap on the picture.
+  await cdp.evaluate(t.page, away(true));
+  await cdp.waitFor(t.page, 'bdtest.paused() === true', cdp.PATIENCE_MS, 'the pause on leaving');
+  await cdp.evaluate(t.page, away(false));
+  const passes = await cdp.evaluate(t.page, 'bdtest.passes.length');
+  await cdp.sleep(1500);
+  if (await cdp.evaluate(t.page, 'bdtest.passes.length') !== passes || !await cdp.evaluate(t.page, 'bdtest.paused()'))
+    t.fail('coming back, the game went on by itself');
+  await look('paused', ['help-button']);
+  await tapAt({ x: c.x + c.w / 2, y: c.y + c.h / 2 });
+  await cdp.waitFor(t.page, "bdtest.paused() === false && document.activeElement.id === 'canvas'", cdp.PATIENCE_MS, 'play after a tap');
+
+  // The Quit question and the end page show what works there alone.
+  await tapAt(await centreOf(t.page, 't-quit'));
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open && bdtest.paused()", cdp.PATIENCE_MS, 'the question');
+  await look('the Quit question', ['quit-yes', 'quit-no']);
+  await tapAt(await centreOf(t.page, 'quit-yes'));
+  await cdp.waitFor(t.page, 'bdtest.ended() === 0', cdp.PATIENCE_MS, 'the end page');
+  await look('the end page', ['again']);
+  const targets = [...menu.seen, ...play.seen].filter(b => b.id !== 'fullscreen' || b.w);
+  const small = targets.reduce((m, b) => Math.min(m, b.w, b.h), Infinity);
+  const box = b => `${b.id} ${Math.round(b.x)},${Math.round(b.y)}`;
+  console.log(`  ${w} x ${h}: picture ${Math.round(c.w)} x ${Math.round(c.h)} at ${Math.round(c.x)},${Math.round(c.y)};` +
+    ` ${play.seen.map(box).join(', ')}; smallest target ${small} px; ${empty.length} stray taps`);
+}
+for (const size of PHONES) {
+  const name = `touch_${size[0]}x${size[1]}`;
+  tests[name] = t => phoneSize(t, size);
+  launchOptions[name] = { width: size[0], height: size[1], mobile: size[0] < 1000, touch: true, scale: size[2] };
+}
+
 // The stuck key: Right held on the picture, a click on the help panel, Right let go there.
 // The hero stops, the pause overlay shows and no pass runs; a click on the overlay goes on
 // where it stopped, and the hero stays where it was.
@@ -674,7 +830,8 @@ tests.error_messages = async t => {
   await t.page.send('Network.setCacheDisabled', { cacheDisabled: true });
   await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 300000, uploadThroughput: -1 });
   await t.page.send('Page.navigate', { url: t.game });
-  await cdp.waitFor(t.page, `(() => { const m = /Loading\u2026 (\\d+)%/.exec(document.getElementById('loading-text').textContent);
+  await cdp.waitFor(t.page, `(() => { if (!document.getElementById('loading-bar')) return false;
+    const m = /Loading\u2026 (\\d+)%/.exec(document.getElementById('loading-text').textContent);
     const box = document.getElementById('loading').getBoundingClientRect(), c = document.getElementById('canvas').getBoundingClientRect();
     return m && m[1] > 0 && m[1] < 100 && document.getElementById('loading-bar').value > 0 &&
       box.left >= c.left && box.right <= c.right && box.top >= c.top && box.bottom <= c.bottom; })()`, 10000, 'the progress on the picture');
