@@ -270,6 +270,9 @@ function watchScript({ files = {}, record = false } = {}) {
       },
       tap: name => { const i = T.control(name); T.game._web_touch_control(i, 1); T.game._web_touch_control(i, 0); },
     };
+    // The size the page last laid itself out for: its own resize handler has run by then.
+    T.fitted = null;
+    addEventListener('resize', () => setTimeout(() => { T.fitted = innerWidth + 'x' + innerHeight; }));
     let real;
     Object.defineProperty(window, 'createBrambledash', { configurable: true,
       set: f => { real = f; },

@@ -444,7 +444,7 @@ tests.window_sizes = async t => {
   const sizes = [[800, 600, 1], [1280, 720, 1], [1920, 1080, 2], [3840, 2160, 4], [2000, 1000, 2], [480, 300, 0.625]];
   for (const [w, h, want] of sizes) {
     await t.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile: false });
-    await cdp.waitFor(t.page, `innerWidth === ${w} && innerHeight === ${h} && Math.abs(bdtest.scale() - ${want}) < 0.002`, cdp.PATIENCE_MS,
+    await cdp.waitFor(t.page, `bdtest.fitted === '${w}x${h}' && Math.abs(bdtest.scale() - ${want}) < 0.002`, cdp.PATIENCE_MS,
       `the scale ${want} at ${w} x ${h}`).catch(async e => t.fail(`${e.message}: ${JSON.stringify(await pictureBox(t.page))}`));
     const box = await pictureBox(t.page);
     const side = await cdp.evaluate(t.page, `(() => { const s = document.getElementById('side');
@@ -697,6 +697,12 @@ async function phoneSize(t, [w, h, , insets]) {
   const state = await cdp.evaluate(t.page, `[bdtest.paused(), document.activeElement.id, visualViewport.scale, scrollX, scrollY,
     document.scrollingElement.scrollTop, !!document.querySelector('dialog[open]'), document.body.classList.contains('help'),
     document.querySelectorAll('#touch .down').length].join(' ')`);
+  // Headless Chromium zooms no page by a pinch of DevTools' touches, so what keeps a phone's
+  // from zooming is read too: no touch gesture of the browser's anywhere, no zoom in the
+  // viewport.
+  const guards = await cdp.evaluate(t.page, `[getComputedStyle(document.documentElement).touchAction, getComputedStyle(document.body).touchAction,
+    /user-scalable=no/.test(document.querySelector('meta[name=viewport]').content)].join(' ')`);
+  if (guards !== 'none none true') t.fail(`the page may zoom or scroll by touch: touch-action, viewport: ${guards}`);
   if (state !== 'false canvas 1 0 0 0 false false 0') t.fail(`after ${empty.length} stray taps and 4 pinches: paused, focus, zoom, scroll, dialog, help, controls down: ${state}`);
   const after = await t.shot('after_strays');
   if ((() => { let n = 0;
@@ -755,6 +761,58 @@ for (const size of PHONES) {
   tests[name] = t => phoneSize(t, size);
   launchOptions[name] = { width: size[0], height: size[1], mobile: size[0] < 1000, touch: true, scale: size[2] };
 }
+
+// A desktop with a mouse alone: the Controls button shows the controls beside the picture,
+// a held press on an arrow walks, a click on Choose picks the row once, and the picture
+// keeps the keyboard throughout.
+tests.mouse_controls = async t => {
+  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
+  await t.waitShot(isMenu, 'the menu');
+  const click = async (id, type = ['mousePressed', 'mouseReleased']) => {
+    const p = await centreOf(t.page, id);
+    for (const ty of type)
+      await t.page.send('Input.dispatchMouseEvent', { type: ty, x: p.x, y: p.y, button: 'left', buttons: ty === 'mousePressed' ? 1 : 0, clickCount: 1 });
+  };
+  if (await cdp.evaluate(t.page, "document.getElementById('touch').checkVisibility()")) t.fail('the controls show on a desktop before they are asked for');
+  await click('controls-button');
+  await cdp.waitFor(t.page, "document.getElementById('t-select').checkVisibility({ visibilityProperty: true })", cdp.PATIENCE_MS, 'the controls at the button');
+  const l = await cdp.evaluate(t.page, SEEN({ top: 0, right: 0, bottom: 0, left: 0 }));
+  if (l.faults.length) t.fail(l.faults.join('; '));
+  await click('t-down');
+  await t.waitShot(f => cursorRows(f) === '1', 'a click on Down moving the cursor');
+  await click('t-up');
+  await t.waitShot(f => cursorRows(f) === '0', 'a click on Up moving the cursor back');
+  await click('t-select');
+  await t.waitShot(f => ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
+  await cdp.sleep(600);
+  if (isIntro(await t.shot('sets'))) t.fail('one click on Choose chose twice');
+  await click('t-select');
+  await t.waitShot(isIntro, 'the intro');
+  await click('t-start');
+  await t.waitShot(isPlay, 'play');
+  await click('t-right', ['mousePressed']);
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking while the mouse holds Right');
+  await click('t-right', ['mouseReleased']);
+  if (!await cdp.evaluate(t.page, "document.activeElement.id === 'canvas' && bdtest.paused() === false")) t.fail('the clicks took the keyboard from the picture');
+};
+
+// A phone turned with a finger on a control: the browser cancels the touch, which cannot be
+// cancelled in turn; the control is let go and the console stays clean.
+tests.touch_cancel = async t => {
+  await t.page.send('Log.enable');
+  const seen = watchConsole(t.page);
+  await t.start();
+  await menuByTime(t);
+  const p = await centreOf(t.page, 't-down');
+  await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
+  await t.page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true });
+  await t.page.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+  await cdp.sleep(300);
+  if (await cdp.evaluate(t.page, "document.querySelectorAll('#touch .down').length")) t.fail('a control stays down after the cancel');
+  const bad = seen.filter(m => !isNoise(m));
+  if (bad.length) t.fail(`console: ${bad.map(m => m.join(': ')).join(' | ')}`);
+};
+launchOptions.touch_cancel = { width: 844, height: 390, mobile: true, touch: true, scale: 2 };
 
 // The stuck key: Right held on the picture, a click on the help panel, Right let go there.
 // The hero stops, the pause overlay shows and no pass runs; a click on the overlay goes on
