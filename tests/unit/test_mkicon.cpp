@@ -5,6 +5,8 @@
 #include <stb_image.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -172,19 +174,21 @@ TEST(Mkicon, MaskableKeepsTheFigureInsideTheSafeCircleOnAnOpaqueBack)
         if (!icon.size)
             continue;
         const double centre = (size - 1) / 2.0, safe = 0.4 * size;
-        int figure = 0, outside = 0, seeThrough = 0;
+        int outside = 0, seeThrough = 0, x0 = size, x1 = -1, y0 = size, y1 = -1;
         for (int y = 0; y < size; y++)
             for (int x = 0; x < size; x++) {
                 const Rgb p = icon.at(x, y);
                 seeThrough += p.a != 255;
                 if (p == back)
                     continue;
-                figure++;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
                 outside += (x - centre) * (x - centre) + (y - centre) * (y - centre) > safe * safe;
             }
         EXPECT_EQ(seeThrough, 0);
         EXPECT_EQ(outside, 0) << "the berry reaches where a mask may cut";
-        EXPECT_GT(figure, size * size / 5) << "the berry is too small";
+        // Whole icon pixels per picture pixel: the longer side fills most of the square
+        // inscribed in the safe circle.
+        EXPECT_GE(std::max(x1 - x0, y1 - y0) + 1, 0.75 * 0.8 * size / std::sqrt(2.0)) << "the berry is too small";
     }
 }
 
