@@ -45,7 +45,10 @@ void run_alarm()
         return;
     SDL_TimerCallback cb = alarm_cb;
     const Uint32 period = alarm_ms;
-    const Uint32 due = alarm_due;
+    // After a stall the late firing stands for its due time, so the next one (or an alarm
+    // its callback arms) comes a period after it rather than at once, back on the old grid.
+    const Uint32 late = now - alarm_due;
+    const Uint32 due = late > ALARM_STALL_MS && late > period ? now : alarm_due;
     alarm_count++;
     alarm_rearmed = 0;
     alarm_running = 1;
