@@ -19,6 +19,21 @@ int cur_scr = SCR_ENTER;
 int custom_level;
 char custom_lvl[PATH_SIZE];
 
+void game_reset()
+{
+    active = 1;
+    cur_scr = SCR_ENTER;
+    custom_level = 0;
+    memset(custom_lvl, 0, sizeof custom_lvl);
+    score = 0;
+    lives = 0;
+    cur_level = 0;
+    cur_levels = 0;
+    screens_reset();
+    play_reset();
+    set_alarm(0, nullptr);
+}
+
 static constexpr Uint32 INIT_FLAGS = 0x231;  // timer, audio, video, joystick
 static constexpr Uint32 FULL_SCREEN = 0x80000000;
 

@@ -35,6 +35,13 @@ void game_pass();
 void game_stop();
 // Draws the screen that cur_scr selects.
 void render();
+// Every game-wide variable back to what the program starts with, before game_start: the run
+// flag, the screen state, the "--run" level, score, lives and level numbers, the screens'
+// state (screens_reset), play's (play_reset), the alarm stopped. The one place a start-up
+// global is set back: Play again in the browser, the tools' pictures, the fuzzers and the
+// tests all start from it. Assets and the level record stay: init, rls and the level loads
+// own them. The alarm's count of firings goes on (it counts from the process's start).
+void game_reset();
 
 #include "alarm.h"
 #include "blit.h"
