@@ -1118,8 +1118,9 @@ tests.serve_js = async t => {
   }
 };
 
-// The clock's and the pictures' tests live in their own file.
+// The clock's and the pictures' tests, and Play again's, live in files of their own.
 Object.assign(tests, require('./clock_pictures')({ cdp, playFlatLevel, isPlay }));
+Object.assign(tests, require('./play_again')({ cdp, flatLevel, isMenu, isIntro, isPlay }));
 
 // Running ------------------------------------------------------------------------------------
 
