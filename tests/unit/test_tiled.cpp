@@ -379,7 +379,8 @@ const Broken broken_maps[] = {
      "map: tileheight is not a whole number"},
     {"json_infinite", "tmj", "\"infinite\": false", "\"infinite\": true", "map: the map is infinite"},
     {"json_item_as_hero", "tmj", "\"type\": \"item\"", "\"type\": \"hero\"",
-     "layer 3 'figures', object 2 'item' at pixel 128,336: drawn at 16 x 16 pixels: the figure is 32 x 64"},
+     "layer 3 'figures', object 2 'item' at pixel 128,336: class 'hero' against its tile, the picture of an item: "
+     "clear the class or take the hero's tile"},
     {"json_data_as_text", "tmj", "\"data\": [", "\"data\": \"AAAA\", \"x\": [",
      "layer 1 'tiles': the layer data is text but its encoding is not base64"},
 };

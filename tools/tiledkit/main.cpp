@@ -23,7 +23,7 @@
 #define JSON_NOEXCEPTION
 #include <nlohmann/json.hpp>
 
-#include "../grdc/tiled.h"
+#include "tiled.h"
 #include "assets.h"
 #include "game.h"
 #include "io.h"
@@ -36,10 +36,6 @@ constexpr int TILE = CELL_PIXELS;
 constexpr int NO_PICTURE = TILE_SLOTS - 1;  // tile 15: shown as a grey check
 constexpr Uint8 MARK_ALPHA = 110;           // the solid layer's marks let the tiles show
 constexpr Uint8 EDGE_ALPHA = 230;
-
-const char* const figure_files[KIT_FIGURE_COUNT] = {
-    "hero", "grandma", "item1", "item2", "item3", "item4", "item5",
-};
 
 int failed;
 
@@ -114,10 +110,10 @@ void figure(const std::string& dir, int f)
 {
     SDL_Surface* pic = f == FIGURE_HERO ? hgfx[0] : f == FIGURE_GRANDMA ? evil_gfx[0] : collect[1 + f - FIGURE_ITEM];
     if (!pic)
-        return complain(std::string("no picture for the figure ") + figure_files[f]);
-    int want_w = f >= FIGURE_ITEM ? TILE : 2 * TILE, want_h = f >= FIGURE_ITEM ? TILE : 4 * TILE;
+        return complain(std::string("no picture for the figure ") + KIT_FIGURE_TABLE[f].file);
+    int want_w = KIT_FIGURE_TABLE[f].columns * TILE, want_h = KIT_FIGURE_TABLE[f].rows * TILE;
     if (pic->w != want_w || pic->h != want_h)
-        return complain(std::string("the picture of ") + figure_files[f] + " is " + std::to_string(pic->w) + " x " +
+        return complain(std::string("the picture of ") + KIT_FIGURE_TABLE[f].file + " is " + std::to_string(pic->w) + " x " +
                         std::to_string(pic->h) + ", not " + std::to_string(want_w) + " x " + std::to_string(want_h));
     SDL_Surface* s = screen_surface(pic->w, pic->h);
     SDL_Surface* out = rgba_surface(pic->w, pic->h);
@@ -150,7 +146,7 @@ void figure(const std::string& dir, int f)
         }
     SDL_UnlockSurface(out);
     SDL_UnlockSurface(s);
-    write_png(dir + "/figures/" + figure_files[f] + ".png", out);
+    write_png(dir + "/figures/" + KIT_FIGURE_TABLE[f].file + ".png", out);
     SDL_FreeSurface(out);
     SDL_FreeSurface(s);
 }
@@ -198,19 +194,18 @@ void tilesets(const std::string& dir)
         snprintf(buf, sizeof buf,
                  " <tile id=\"%d\">\n  <properties>\n   <property name=\"picture\" value=\"%s\"/>\n"
                  "   <property name=\"solid\" type=\"int\" value=\"%d\"/>\n  </properties>\n </tile>\n",
-                 i, tile_picture(i), tile_solid(i));
+                 i, tile_picture(i).c_str(), tile_solid(i));
         t += buf;
     }
     write_text(dir + "/brambledash-tiles.tsx", t + "</tileset>\n");
 
-    std::string f = header(KIT_FIGURES, 2 * TILE, 4 * TILE, KIT_FIGURE_COUNT, 0);
+    std::string f = header(KIT_FIGURES, HERO_COLUMNS * TILE, HERO_ROWS * TILE, KIT_FIGURE_COUNT, 0);
     f += " <grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>\n";
     for (int i = 0; i < KIT_FIGURE_COUNT; i++) {
-        const char* cls = i == FIGURE_HERO ? CLASS_HERO : i == FIGURE_GRANDMA ? CLASS_GRANDMA : CLASS_ITEM;
-        int w = i >= FIGURE_ITEM ? TILE : 2 * TILE, h = i >= FIGURE_ITEM ? TILE : 4 * TILE;
+        const KitFigure& k = KIT_FIGURE_TABLE[i];
         char buf[256];
         snprintf(buf, sizeof buf, " <tile id=\"%d\" type=\"%s\">\n  <image width=\"%d\" height=\"%d\" source=\"figures/%s.png\"/>\n </tile>\n",
-                 i, cls, w, h, figure_files[i]);
+                 i, k.cls, k.columns * TILE, k.rows * TILE, k.file);
         f += buf;
     }
     write_text(dir + "/brambledash-figures.tsx", f + "</tileset>\n");
