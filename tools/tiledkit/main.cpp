@@ -1,7 +1,7 @@
 // main.cpp: tiledkit, the Tiled kit: draws the tilesets of the game's own pictures and writes
 // the .tsx files, the object types and the Tiled project a level designer opens.
 //
-//   tiledkit DATA OUTDIR [--try SCRIPT BUILD]
+//   tiledkit DATA OUTDIR [--try SCRIPT BUILD [--folder DIR]]
 //
 // DATA is the built data tree (its pictures are loaded as the game loads them). OUTDIR gets
 // brambledash-tiles.png/.tsx (the 16 tiles, each with its usual solid flag as the property
@@ -9,8 +9,10 @@
 // the five item kinds, drawn with the game's blits, white see-through), brambledash-solid
 // .png/.tsx (the marks of the solid layer), objecttypes.xml (the classes hero, grandma, item
 // and their properties) and brambledash.tiled-project. With --try the project has a command
-// (F5) that saves the map and runs SCRIPT on it with BUILD as its build; install/ gets the
-// same project without it, for the installed game, which has no script to run.
+// (F5) that saves the map and runs SCRIPT on it with BUILD as its build, and its project panel
+// lists DIR (the sources' levels) instead of the kit, whose maps of the shipped levels the
+// build writes again; install/ gets the project without the command, listing the kit, for the
+// installed game, which has no script to run.
 #include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,7 +250,7 @@ std::string command_word(const std::string& s)
 }
 
 // Tiled 1.8 keeps a project's commands in the project file itself.
-std::string project(const char* script, const char* build)
+std::string project(const char* script, const char* build, const char* folder)
 {
     nlohmann::json commands = nlohmann::json::array();
     if (script)
@@ -266,7 +268,7 @@ std::string project(const char* script, const char* build)
         {"automappingRulesFile", ""},
         {"commands", commands},
         {"extensionsPath", "extensions"},
-        {"folders", {"."}},
+        {"folders", {folder ? folder : "."}},
         {"objectTypesFile", "objecttypes.xml"},
         {"propertyTypes", nlohmann::json::array()},
     };
@@ -289,11 +291,13 @@ int main(int argc, char** argv)
 {
     const char* script = nullptr;
     const char* build = nullptr;
-    if (argc == 6 && !strcmp(argv[3], "--try")) {
+    const char* folder = nullptr;
+    if ((argc == 6 || (argc == 8 && !strcmp(argv[6], "--folder"))) && !strcmp(argv[3], "--try")) {
         script = argv[4];
         build = argv[5];
+        folder = argc == 8 ? argv[7] : nullptr;
     } else if (argc != 3) {
-        fprintf(stderr, "usage: tiledkit DATA OUTDIR [--try SCRIPT BUILD]\n");
+        fprintf(stderr, "usage: tiledkit DATA OUTDIR [--try SCRIPT BUILD [--folder DIR]]\n");
         return 2;
     }
     const std::string dir = argv[2];
@@ -309,8 +313,8 @@ int main(int argc, char** argv)
     solid_marks(dir);
     tilesets(dir);
     object_types(dir);
-    write_text(dir + "/brambledash.tiled-project", project(script, build));
-    write_text(dir + "/install/brambledash.tiled-project", project(nullptr, nullptr));
+    write_text(dir + "/brambledash.tiled-project", project(script, build, folder));
+    write_text(dir + "/install/brambledash.tiled-project", project(nullptr, nullptr, nullptr));
     rls();
     SDL_Quit();
     return failed;
