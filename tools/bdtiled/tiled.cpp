@@ -38,8 +38,6 @@ constexpr uint32_t GID_FLAGS = 0xF0000000u;        // Tiled's flip and rotation 
 constexpr int FIGURE_COLS = HERO_COLUMNS;          // the hero and a grandma: 2 x 4 cells
 constexpr int FIGURE_ROWS = HERO_ROWS;
 constexpr int HERO_LAST_COLUMN = VIEW_COLUMNS - FIGURE_COLS;  // 28: whole in the first view
-constexpr int FIRST_DRAWN = ' ';                   // the game's fonts draw ' ' to '~'
-constexpr int LAST_DRAWN = '~';
 // Far deeper than any map Tiled writes (a property of a class in a class is 8 or so), and
 // shallow enough that a file of brackets cannot make the parser build millions of values.
 constexpr int JSON_DEPTH_MAX = 64;
@@ -1096,42 +1094,20 @@ void label_object(const Map& m, Obj* o)
         o->label = "(unnamed " + text_visible(o->cls) + ")";
 }
 
-// The title as the game draws it: its fonts have printable ASCII alone, so any other
-// character typed is refused with its place (an escape, \xHH, keeps any byte on purpose).
+// The title as the game draws it: a character its fonts do not have, typed, is refused with
+// its place (an escape, \xHH, keeps any byte on purpose).
 bool check_title_text(const std::string& s, std::string* err)
 {
-    long long ch = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-        ch++;
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == '\\') {
-            i += i + 1 < s.size() && s[i + 1] == 'x' ? 3 : 1;
-            continue;
-        }
-        if (c >= FIRST_DRAWN && c <= LAST_DRAWN)
-            continue;
-        // The character whole, when it is UTF-8 as Tiled saves text.
-        size_t len = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 1;
-        std::string shown = text_visible(s.substr(i, 1));
-        if (len > 1 && i + len <= s.size()) {
-            uint32_t cp = c & (0x3F >> (len - 1));
-            bool good = true;
-            for (size_t k = 1; k < len; k++) {
-                unsigned char b = static_cast<unsigned char>(s[i + k]);
-                good = good && (b & 0xC0) == 0x80;
-                cp = cp << 6 | (b & 0x3F);
-            }
-            char code[16];
-            snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-            // Printed as itself only when it is a character a terminal shows as one.
-            if (good && cp >= 0xA0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF))
-                shown = "'" + s.substr(i, len) + "' (" + code + ")";
-        }
-        return fail(err, "map property 'title', character " + std::to_string(ch),
-                    shown + " is not drawn by the game's fonts, which have the printable ASCII characters "
-                            "(space to ~) alone: write it so, or as \\xHH bytes on purpose");
-    }
-    return true;
+    std::string shown;
+    const size_t at = title_undrawn(s, 0, &shown);
+    if (at == std::string::npos)
+        return true;
+    long long ch = 1;  // characters before it, as Tiled's text field counts them
+    for (size_t i = 0; i < at; i++)
+        ch += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return fail(err, "map property 'title', character " + std::to_string(ch),
+                shown + " is not drawn by the game's fonts, which have the printable ASCII characters (space to "
+                        "~) alone: write it so, or as \\xHH bytes on purpose");
 }
 
 bool read_tile_layer(const Map& m, const Layer& l, bool solid_layer, _Level* lv, std::vector<bool>* overridden,

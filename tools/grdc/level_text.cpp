@@ -225,6 +225,12 @@ bool parse_name(const std::string& line, size_t from, int lineno, Draft* d, std:
         return fail(err, lineno, static_cast<int>(at) + 1, "a backslash in the name starts \\\\ or \\xHH");
     if (fault == TITLE_TOO_LONG)
         return fail(err, lineno, static_cast<int>(at) + 1, "the name is longer than 256 bytes");
+    std::string shown;
+    at = title_undrawn(line, from, &shown);
+    if (at != std::string::npos)
+        return fail(err, lineno, static_cast<int>(at) + 1,
+                    shown + " is not drawn by the game's fonts, which have the printable ASCII characters (space to ~) "
+                            "alone: write it so, or as \\xHH bytes on purpose");
     d->name = out;
     return true;
 }
