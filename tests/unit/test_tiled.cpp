@@ -817,6 +817,10 @@ TEST(TiledTry, RefusesWhatCannotBeKept)
     EXPECT_EQ(test_util::run_tool(env + "''", nullptr, &err), 2);
     EXPECT_NE(err.find("try-level: the map has no file yet: save it (File > Save As) outside the build folder"),
               std::string::npos) << err;
+    // The project panel lists the level sources, not the kit whose maps the build rewrites.
+    const std::string project = read_file(kit + "/brambledash.tiled-project");
+    EXPECT_NE(project.find("\"folders\": [\n        \"" + std::string(BD_SOURCE_DIR) + "/assets/levels\"\n    ]"),
+              std::string::npos) << project;
     const std::string copy = kit + "/levels/level/level1.tmx";
     ASSERT_TRUE(fs::exists(copy)) << "the build makes the kit's maps (target tiled_kit)";
     EXPECT_EQ(fs::status(copy).permissions() & fs::perms::owner_write, fs::perms::none) << copy << " is writable";
