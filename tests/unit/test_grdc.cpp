@@ -351,6 +351,8 @@ std::vector<BadInput> bad_inputs()
     // only as escapes.
     v.push_back({"letter beyond the fonts", make_text(base_rows(), "", "name W\xc3\xa4lk"), "1:7",
                  "'\xc3\xa4' (U+00E4) is not drawn by the game's fonts"});
+    v.push_back({"bidirectional mark", make_text(base_rows(), "", "name a\xe2\x80\xae" "b"), "1:7",
+                 "\\xE2\\x80\\xAE (U+202E) is not drawn by the game's fonts"});
     v.push_back({"tab in the name", make_text(base_rows(), "", "name a\tb"), "1:7", "\\x09 is not drawn by the game's fonts"});
     return v;
 }

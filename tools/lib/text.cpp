@@ -97,11 +97,14 @@ size_t title_undrawn(const std::string& s, size_t from, std::string* shown)
                 good = good && (b & 0xC0) == 0x80;
                 cp = cp << 6 | (b & 0x3F);
             }
-            // Shown as itself only when it is a character a terminal draws as one.
-            if (good && cp >= 0xA0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+            // Shown as itself only in the alphabets below U+2000, where no character turns a
+            // terminal's text around (the bidirectional marks lie above, but for two); any
+            // other as its bytes.
+            if (good) {
                 char code[16];
                 snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-                *shown = "'" + s.substr(i, len) + "' (" + code + ")";
+                const bool plain = cp >= 0xA0 && cp < 0x2000 && cp != 0x061C && cp != 0x180E;
+                *shown = (plain ? "'" + s.substr(i, len) + "'" : text_visible(s.substr(i, len))) + " (" + code + ")";
             }
         }
         return i;
