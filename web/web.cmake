@@ -35,7 +35,9 @@ set(game_link_options
   -sMODULARIZE=1 -sEXPORT_NAME=createBrambledash -sEXPORTED_RUNTIME_METHODS=FS
   -sEXPORTED_FUNCTIONS=_main,_web_timer_fires,_web_touch_key,_web_set_paused,_web_paused,_web_quit,_web_play_again)
 foreach(part img font level Tarnwick)
-  list(APPEND web_link_options "SHELL:--preload-file ${BD_WEB_DATA}/${part}@/${part}")
+  # One word each, "=" joining the path: SHELL: would split a path at its blanks and quotes,
+  # and two plain words would be taken for a repeated option and merged.
+  list(APPEND web_link_options "--preload-file=${BD_WEB_DATA}/${part}@/${part}")
 endforeach()
 
 add_executable(brambledash src/web/web_main.cpp)

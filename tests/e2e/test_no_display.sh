@@ -4,7 +4,7 @@
 # still ends at once on SIGTERM or SIGINT.
 source "$(dirname "$0")/lib.sh"
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+e2e_tmp
 mkdir -p "$E2E_DIR"
 : >"$E2E_DIR/stderr.txt"
 SILENT_PID=""
@@ -25,7 +25,10 @@ trap no_display_cleanup EXIT
 # env's words (-u NAME, NAME=VALUE), SDL_VIDEODRIVER always left unset.
 bare_start()
 {
-    E2E_GAME_ENV="-u SDL_VIDEODRIVER $* $E2E_GAME_ENV" e2e_launch "$GAME_DIR" ./brambledash
+    local base=("${E2E_ENV[@]}")
+    E2E_ENV=(-u SDL_VIDEODRIVER "$@" "${base[@]}")
+    e2e_launch "$GAME_DIR" ./brambledash
+    E2E_ENV=("${base[@]}")
 }
 
 [ -x "$GAME_DIR/brambledash" ] || e2e_fail "no game at $GAME_DIR/brambledash"
