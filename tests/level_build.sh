@@ -5,6 +5,9 @@
 # every level it compiles.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
+case "$TOOLS_DIR$SOURCE_DIR" in
+    *]==]*) echo "SKIP: a path holding ']==]' cannot be a CMake bracket argument" >&2; exit 77 ;;
+esac
 
 rm -rf "$WORK"
 mkdir -p "$WORK/src/levels/level"
@@ -13,15 +16,18 @@ cp "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$SOURCE_DIR/tests/fixtures/leve
    "$WORK/src/levels/level/"
 "$TOOLS_DIR/grdc" tmj "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$WORK/src/levels/level/walk_map.tmj"
 "$TOOLS_DIR/grdc" tmx "$SOURCE_DIR/tests/fixtures/levels/walled.txt" "$WORK/src/levels/level/walled_map.tmx"
+# The paths go in as CMake's bracket arguments, which take every byte as it is (blanks,
+# quotes, semicolons), so the build folder may be anywhere.
 cat > "$WORK/src/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.16)
 project(level_build NONE)
 set(GAME_DIR \${CMAKE_BINARY_DIR}/game)
+set(tools_dir [==[$TOOLS_DIR]==])
 foreach(tool grdc lvlcheck)
   add_executable(\${tool} IMPORTED)
-  set_target_properties(\${tool} PROPERTIES IMPORTED_LOCATION $TOOLS_DIR/\${tool})
+  set_target_properties(\${tool} PROPERTIES IMPORTED_LOCATION "\${tools_dir}/\${tool}")
 endforeach()
-include($SOURCE_DIR/assets/compile_tree.cmake)
+include([==[$SOURCE_DIR/assets/compile_tree.cmake]==])
 add_subdirectory(levels)
 CMAKE
 cmake -S "$WORK/src" -B "$WORK/build" -G Ninja >/dev/null
@@ -43,6 +49,7 @@ cmp -s "$WORK/build/game/level/walk.grd" <("$TOOLS_DIR/grdc" build "$WORK/src/le
 
 # The real build: every level source's rule runs the checker on what it compiled.
 sources=$(cd "$SOURCE_DIR/assets/levels" && find . -name '*.txt' ! -name CMakeLists.txt | wc -l)
-checked=$(ninja -C "$BUILD_DIR" -t commands level_data | grep -c 'lvlcheck --brief --source [^ ]*\.txt ') || true
+# (A path with blanks or quotes stands in double quotes there.)
+checked=$(ninja -C "$BUILD_DIR" -t commands level_data | grep -Ec 'lvlcheck"? --brief --source "?[^"]*\.txt"? ') || true
 [ "$checked" = "$sources" ] || fail "$checked of $sources level sources are checked by the build"
 echo "ok: the unfinishable level stopped the build; $checked level rules check their level"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ struct Files : ::testing::Test {
     void SetUp() override
     {
         dir = std::string(BD_TMP) + "/files-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/folder'").c_str()), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        ASSERT_FALSE(ec) << dir << ": " << ec.message();
+        ASSERT_TRUE(std::filesystem::create_directories(path("folder"), ec)) << dir << ": " << ec.message();
         ASSERT_TRUE(write_file(path("plain"), "some bytes"));
         ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
         ASSERT_EQ(symlink("plain", path("link").c_str()), 0);

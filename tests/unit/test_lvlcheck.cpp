@@ -330,7 +330,9 @@ TEST(Lvlcheck, AFirstViewThatCannotBeWrittenIsAFailureWithTheReason)
     walled_level(&scratch, 20, 10);
     save(&scratch, tmp_path("shotfail.grd"));
     const std::string out_dir = std::string(BD_TMP) + "/lvlcheck_shotfail_out";
-    test_util::run_tool("rm -rf " + Q(out_dir), nullptr, nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(out_dir, ec);
+    ASSERT_FALSE(ec) << out_dir << ": " << ec.message();
     ASSERT_EQ(mkdir(out_dir.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((out_dir + "/lvlcheck_shotfail.bmp").c_str(), 0755), 0);
     std::string out;
@@ -483,7 +485,9 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
                                              Q(BD_FIXTURES "/levels/walk.txt") + " " + Q(grd), &out), 0) << out;
     // The picture's folder is made when missing.
     std::string dir = tmp_path("map");
-    ASSERT_EQ(test_util::run_tool("rm -rf " + Q(dir), nullptr, nullptr), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ASSERT_FALSE(ec) << dir << ": " << ec.message();
     ASSERT_EQ(run_checker("--map " + DATA_TREE + " " + Q(dir) + " " + Q(grd), &out), 0) << out;
     const char* said = "  map: ";
     size_t at = out.find(said);

@@ -87,7 +87,7 @@ int run_tool(const std::string& command, std::string* out, std::string* err)
 {
     const std::string o = capture_path("out");
     const std::string e = capture_path("err");
-    const int rc = system((command + " >\"" + o + "\" 2>\"" + e + "\"").c_str());
+    const int rc = system((command + " >" + shell_word(o) + " 2>" + shell_word(e)).c_str());
     const std::string out_text = take_file(o);
     const std::string err_text = take_file(e);
     if (out)
@@ -100,7 +100,7 @@ int run_tool(const std::string& command, std::string* out, std::string* err)
 int run_tool_merged(const std::string& command, std::string* out)
 {
     const std::string o = capture_path("out");
-    const int rc = system((command + " >\"" + o + "\" 2>&1").c_str());
+    const int rc = system((command + " >" + shell_word(o) + " 2>&1").c_str());
     *out = take_file(o);
     return exit_status(rc);
 }
