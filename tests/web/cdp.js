@@ -185,9 +185,11 @@ const keyDown = (page, name, modifiers) => keyEvent(page, 'keyDown', name, modif
 const keyUp = (page, name, modifiers) => keyEvent(page, 'keyUp', name, modifiers);
 
 // As the desktop tests: a tap is held KEY_MS, then rests GAP_MS, so the 230 ms menu poll
-// sees it at least once.
-const KEY_MS = 260;
-const GAP_MS = 260;
+// sees it at least once. Both come from tests/tap_timings.env, which lib.sh reads too.
+const TAP = Object.fromEntries(fs.readFileSync(path.join(__dirname, '..', 'tap_timings.env'), 'utf8')
+  .split('\n').map((line) => /^(\w+)=(\d+)$/.exec(line)).filter(Boolean).map((m) => [m[1], Number(m[2])]));
+const KEY_MS = TAP.TAP_KEY_MS;
+const GAP_MS = TAP.TAP_GAP_MS;
 
 async function tap(page, ...names) {
   for (const name of names) {
