@@ -306,6 +306,8 @@ TEST(Lvlcheck, FirstViewIsDrawnByTheMapView)
 {
     walled_level(&scratch, 20, 10);
     std::string file = tmp_path("shot.grd");
+    if (const std::string why = test_util::name_too_long(file); !why.empty())
+        GTEST_SKIP() << why;
     save(&scratch, file);
     std::string out;
     ASSERT_EQ(run_checker("--shots " + DATA_TREE + " " + Q(BD_TMP) + " " + Q(file), &out), 0) << out;
@@ -480,6 +482,8 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
     // sky between, the hero at (3, 18), a grandma at (14, 18), an item at (8, 20), an exit
     // door in columns 24-25, rows 18-21, stone in column 332 and snow in cell 7995.
     std::string grd = tmp_path("walk.grd");
+    if (const std::string why = test_util::name_too_long(grd); !why.empty())
+        GTEST_SKIP() << why;
     std::string out;
     ASSERT_EQ(test_util::run_tool_merged(Q(std::string(BD_TOOLS_DIR) + "/grdc") + " build " +
                                              Q(BD_FIXTURES "/levels/walk.txt") + " " + Q(grd), &out), 0) << out;

@@ -997,6 +997,8 @@ TEST_F(Play, DeathKeepsTakenItemsAndBringsEveryEnemyBack)
 TEST_F(Play, ExitTileUnderTheHerosTopLeftCellEndsTheLevel)
 {
     std::string path = std::string(BD_TMP) + "/play_exit.grd";
+    if (const std::string why = test_util::level_path_too_long(path); !why.empty())
+        GTEST_SKIP() << why;
     _Level next;
     memset(&next, 0, sizeof next);
     snprintf(next.name, sizeof next.name, "next level");
@@ -1034,6 +1036,8 @@ TEST_F(Play, DeathWithNoLivesLeftEndsTheGameAtTheFrameEnd)
 TEST_F(Play, ExitAndGameOverInOneFrame)
 {
     std::string path = std::string(BD_TMP) + "/play_exit_over.grd";
+    if (const std::string why = test_util::level_path_too_long(path); !why.empty())
+        GTEST_SKIP() << why;
     _Level next;
     memset(&next, 0, sizeof next);
     snprintf(next.name, sizeof next.name, "first level");
@@ -1314,6 +1318,8 @@ TEST_F(Play, RandomRunOverAHostileLevel)
     const int n_tiles = sizeof odd_tiles / sizeof odd_tiles[0];
     const int keys[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_a, SDLK_s};
     std::string path = std::string(BD_TMP) + "/play_hostile.grd";
+    if (const std::string why = test_util::level_path_too_long(path); !why.empty())
+        GTEST_SKIP() << why;
     custom_level = 1;
     snprintf(custom_lvl, sizeof custom_lvl, "%s", path.c_str());
     for (int round = 0; round < n_cells; round++) {

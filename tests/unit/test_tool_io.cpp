@@ -390,6 +390,8 @@ TEST(ToolIo, PicturesAreDrawnFromAnyWorkingFolderWithoutAWindow)
 {
     const fs::path dir = test_util::make_temp_dir("cwd");
     const std::string grd = checkable_level(dir, "walk.grd");
+    if (const std::string why = test_util::name_too_long(grd); !why.empty())
+        GTEST_SKIP() << why;
     // A working folder whose path is far longer than 1024 bytes.
     fs::path deep = dir;
     for (int i = 0; i < 6; i++)

@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "game.h"
 
 namespace test_util {
 
@@ -81,6 +85,24 @@ std::string shell_word(const std::string& path)
     for (char c : path)
         word += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return word + "'";
+}
+
+std::string name_too_long(const std::string& path)
+{
+    // At most the path less its leading '/', its extension giving way to the picture's.
+    const size_t bytes = path.size() - (path.compare(0, 1, "/") == 0 ? 1 : 0);
+    if (bytes <= NAME_MAX)
+        return std::string();
+    return path + ": a file name made of this path would be " + std::to_string(bytes) +
+           " bytes, over this machine's " + std::to_string(NAME_MAX) + " (the build path is too long)";
+}
+
+std::string level_path_too_long(const std::string& path)
+{
+    if (path.size() < PATH_SIZE)
+        return std::string();
+    return path + ": " + std::to_string(path.size()) + " bytes, over the game's " +
+           std::to_string(PATH_SIZE - 1) + "-byte level path (the build path is too long)";
 }
 
 int run_tool(const std::string& command, std::string* out, std::string* err)

@@ -48,6 +48,13 @@ std::filesystem::path make_temp_dir(const char* prefix);
 // path a test puts into a command goes through this.
 std::string shell_word(const std::string& path);
 
+// A long build path meets two limits of the machine: a file name holds at most 255 bytes
+// (the checker names its pictures after the level's path, its folders joined by '_'), and the
+// game takes a level path of at most 255 bytes. Each gives the reason a test meeting that
+// limit skips (GTEST_SKIP() << why), or an empty string when path fits.
+std::string name_too_long(const std::string& path);
+std::string level_path_too_long(const std::string& path);
+
 // Runs command through the shell with its output and error streams each caught in a file
 // of its own; the exit status (-1 when it did not exit), and what each stream held where
 // out or err is given.
