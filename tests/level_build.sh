@@ -51,5 +51,6 @@ cmp -s "$WORK/build/game/level/walk.grd" <("$TOOLS_DIR/grdc" build "$WORK/src/le
 sources=$(cd "$SOURCE_DIR/assets/levels" && find . -name '*.txt' ! -name CMakeLists.txt | wc -l)
 # (A path with blanks or quotes stands in double quotes there.)
 checked=$(ninja -C "$BUILD_DIR" -t commands level_data | grep -Ec 'lvlcheck"? --brief --source "?[^"]*\.txt"? ') || true
+[ "$sources" -gt 0 ] || fail "no level sources under $SOURCE_DIR/assets/levels: nothing to check"
 [ "$checked" = "$sources" ] || fail "$checked of $sources level sources are checked by the build"
 echo "ok: the unfinishable level stopped the build; $checked level rules check their level"
