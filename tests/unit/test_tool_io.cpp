@@ -116,12 +116,16 @@ TEST(ToolIo, ReadRefusesWhatIsNotARegularFileAtOnce)
         {(h.dir / "none").string(), "No such file or directory"},
         {h.sparse, "larger than 1000 bytes"},
     };
+    const int before = test_util::open_descriptors();
     for (const Case& c : cases) {
         std::string out = "left", why;
         EXPECT_EQ(io_read(c.path.c_str(), 1000, 0, &out, &why), 0) << c.path;
         EXPECT_EQ(why, c.path + ": " + c.reason);
         EXPECT_TRUE(out.empty());
+        EXPECT_EQ(io_readable(c.path.c_str(), &why), c.path == h.sparse) << c.path;
+        EXPECT_EQ(io_load_picture(c.path.c_str(), &why), nullptr) << c.path;
     }
+    EXPECT_EQ(test_util::open_descriptors(), before) << "a refused file was left open";
 }
 
 TEST(ToolIo, ReadCutsALongFileAtItsLimitWithoutReadingOn)

@@ -127,6 +127,16 @@ int run_tool_merged(const std::string& command, std::string* out)
     return exit_status(rc);
 }
 
+int open_descriptors()
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        n++;
+    }
+    return n;
+}
+
 std::string caught_stderr(void (*f)())
 {
     // An unnamed file, so tests running side by side in one folder never share it.

@@ -63,6 +63,10 @@ int run_tool(const std::string& command, std::string* out, std::string* err);
 // As run_tool, with both streams caught together in the order they were written.
 int run_tool_merged(const std::string& command, std::string* out);
 
+// How many file descriptors this process holds open: the same before and after a call
+// that must leave no file open.
+int open_descriptors();
+
 // Runs f in this process and returns what it wrote on the standard error stream.
 std::string caught_stderr(void (*f)());
 
