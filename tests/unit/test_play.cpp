@@ -300,6 +300,20 @@ TEST_F(Play, PadHatAndButtonsWithoutAPadReadAsNothing)
     stick = saved;
 }
 
+// The view's own steps stop at its ends whoever calls them (the play fuzzer scrolls the
+// view so before play): never left of the map's start, never past the last full view.
+TEST_F(Play, TheViewScrollsNoFurtherThanItsEnds)
+{
+    offset = 0;
+    scroll_left();
+    EXPECT_EQ(offset, 0);
+    for (int i = 0; i < MAP_CELLS / COLUMN_CELLS + 5; i++)
+        scroll_right();
+    EXPECT_EQ(offset, MAX_OFFSET);
+    scroll_left();
+    EXPECT_EQ(offset, MAX_OFFSET - COLUMN_CELLS);
+}
+
 TEST_F(Play, HeroNeverPassesTheMapsRightEnd)
 {
     floor();
