@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,6 +230,48 @@ TEST(Artc, TextModeRefusesPicturesWithTooManyColours)
     std::string err;
     EXPECT_EQ(run_artc("text " + W(std::string(BD_GAME_DIR) + "/img/bg.bmp"), &err), 1);
     EXPECT_NE(err.find("too many to write as text"), std::string::npos) << err;
+}
+
+// The text form has a character for each colour but white's: a picture of exactly that
+// many colours is written and reads back to the same picture, one colour more is refused.
+TEST(Artc, TextModeTakesAsManyColoursAsItHasCharactersAndNoMore)
+{
+    std::string err;
+    ASSERT_EQ(run_artc("text " + W(std::string(BD_GAME_DIR) + "/img/bg.bmp"), &err), 1);
+    int most = 0;
+    ASSERT_EQ(sscanf(err.c_str() + err.find("more than "), "more than %d colours", &most), 1) << err;
+    ASSERT_GT(most, 2) << err;
+    std::string dir = work_dir("colours");
+    for (int colours : {most, most + 1}) {
+        SCOPED_TRACE(colours);
+        // White and colours - 1 others, each once.
+        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, colours, 1, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+        ASSERT_NE(s, nullptr);
+        for (int x = 0; x < colours; x++) {
+            SDL_Rect px = {static_cast<Sint16>(x), 0, 1, 1};
+            SDL_FillRect(s, &px, x == 0 ? SDL_MapRGB(s->format, 255, 255, 255) : SDL_MapRGB(s->format, 0, x, 1));
+        }
+        ASSERT_EQ(SDL_SaveBMP(s, (dir + "/many.bmp").c_str()), 0);
+        SDL_FreeSurface(s);
+        std::string text;
+        const int status = run_artc("text " + W(dir + "/many.bmp"), &err, &text);
+        if (colours > most) {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(err.find("too many to write as text"), std::string::npos) << err;
+            continue;
+        }
+        ASSERT_EQ(status, 0) << err;
+        write_file(dir + "/many.art", text);
+        ASSERT_EQ(run_artc("build " + W(dir + "/many.art") + " " + W(dir + "/back.bmp"), &err), 0) << err;
+        SDL_Surface* a = test_util::load_rgb32(dir + "/many.bmp");
+        SDL_Surface* b = test_util::load_rgb32(dir + "/back.bmp");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->w, colours);
+        EXPECT_EQ(memcmp(a->pixels, b->pixels, static_cast<size_t>(colours) * 4), 0) << "the colours changed";
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+    }
 }
 
 TEST(Artc, UsageAndUnknownPainterFail)
