@@ -175,6 +175,9 @@ const BadSource BAD_SOURCES[] = {
     {"size_trailing_space", "size 2 1 \n", "1:1: expected size W H"},
     {"zero_size", "size 0 4\n", "1:6: size must be 1 to 1024"},
     {"huge_size", "size 2000 4\n", "1:6: size must be 1 to 1024"},
+    {"huge_height", "size 4 1025\n", "1:6: size must be 1 to 1024"},
+    {"long_palette_name", "palette aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
+     "1:9: expected palette NAME"},  // 65 letters, one more than a name may have
     {"no_palette", "palette nothere\n", "1:9: palette not found: nothere.pal"},
     {"palette_path", "palette ../p\n", "1:9: expected palette NAME"},
     {"bad_hex", "colour g 12345G\n", "1:15: expected six hex digits"},
