@@ -277,6 +277,32 @@ TEST(Artc, TextModeTakesAsManyColoursAsItHasCharactersAndNoMore)
     }
 }
 
+// Each painter paints its whole picture, at its size, and says nothing.
+TEST(Artc, EveryPainterPaintsItsPicture)
+{
+    const struct {
+        const char* name;
+        int w, h;
+    } painters[] = {
+        {"logo", 640, 480},
+        {"bg", 640, 480},
+        {"crest", 128, 144},
+    };
+    std::string dir = work_dir("paint");
+    for (const auto& p : painters) {
+        SCOPED_TRACE(p.name);
+        const std::string bmp = dir + "/" + p.name + ".bmp";
+        std::string err;
+        ASSERT_EQ(run_artc(std::string("paint ") + p.name + " " + W(bmp), &err), 0) << err;
+        EXPECT_EQ(err, "");
+        SDL_Surface* s = test_util::load_rgb32(bmp);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, p.w);
+        EXPECT_EQ(s->h, p.h);
+        SDL_FreeSurface(s);
+    }
+}
+
 TEST(Artc, UsageAndUnknownPainterFail)
 {
     std::string err;
