@@ -590,3 +590,77 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
     for (SDL_Surface* s : {sky, grass, wall, stone, snow, black, hero, grandma, item})
         SDL_FreeSurface(s);
 }
+
+// A record may hold places no level text can give: the checker refuses those just past the
+// map or the first view, and lets those just inside pass its shape checks.
+TEST(Lvlcheck, PlacesPastTheMapOrTheFirstViewFail)
+{
+    struct Case {
+        const char* name;
+        int hero_start;   // -2: the walled level's own
+        int item_pos;     // -2: no item
+        int enemy_start;  // 0: no enemy
+        const char* message;
+        bool said;        // whether the checker says message
+    };
+    const int inside_view = cell(VIEW_COLUMNS - 1, STAND_ROW);
+    const Case cases[] = {
+        {"hero_past_view", VIEW_CELLS, -2, 0, "the hero starts outside the first view", true},
+        {"hero_before_map", -1, -2, 0, "the hero starts outside the first view", true},
+        {"hero_last_view_column", inside_view, -2, 0, "the hero starts outside the first view", false},
+        {"item_past_map", -2, MAP_CELLS, 0, "an item lies outside the map", true},
+        {"item_before_map", -2, -1, 0, "an item lies outside the map", true},
+        {"item_last_cell", -2, MAP_CELLS - 1, 0, "an item lies outside the map", false},
+        {"enemy_past_map", -2, -2, MAP_CELLS, "enemy 0 starts off the map", true},
+        {"enemy_far_past_map", -2, -2, MAP_CELLS + COLUMN_CELLS, "enemy 0 starts off the map", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        walled_level(&scratch, 20, 10);
+        if (c.hero_start != -2)
+            scratch.hero_start = c.hero_start;
+        if (c.item_pos != -2) {
+            scratch.items[0].type = 1;
+            scratch.items[0].pos = c.item_pos;
+        }
+        scratch.evil_start[0] = c.enemy_start;
+        const std::string file = tmp_path(c.name) + ".grd";
+        save(&scratch, file);
+        std::string out;
+        const int status = run_checker(Q(file), &out);
+        EXPECT_EQ(out.find(c.message) != std::string::npos, c.said) << out;
+        if (c.said) {
+            EXPECT_EQ(status, 1) << out;
+        }
+    }
+}
+
+// A tile number past the 16 pictures draws nothing on the map, as the game draws nothing
+// there: the cell shows what a tile without a picture (15) shows.
+TEST(Lvlcheck, MapDrawsNoPictureForATilePastTheTable)
+{
+    std::string pngs[2];
+    const int tiles[2] = {15, 16};
+    for (int k = 0; k < 2; k++) {
+        walled_level(&scratch, 20, 10);
+        put(&scratch, 6, 5, tiles[k], 0);
+        const std::string name = "lvlcheck_tile" + std::to_string(tiles[k]);
+        save(&scratch, std::string(BD_TMP) + "/" + name + ".grd");
+        std::string out;
+        ASSERT_EQ(test_util::run_tool_merged("cd " + Q(BD_TMP) + " && " + LVLCHECK + " --brief --map " + DATA_TREE +
+                                                 " lvlcheck_tiles " + name + ".grd", &out), 0) << out;
+        pngs[k] = std::string(BD_TMP) + "/lvlcheck_tiles/" + name + ".png";
+    }
+    MapPicture a, b;
+    int n = 0;
+    a.rgb = stbi_load(pngs[0].c_str(), &a.w, &a.h, &n, 3);
+    b.rgb = stbi_load(pngs[1].c_str(), &b.w, &b.h, &n, 3);
+    ASSERT_NE(a.rgb, nullptr) << pngs[0];
+    ASSERT_NE(b.rgb, nullptr) << pngs[1];
+    ASSERT_EQ(a.w, b.w);
+    int misses = 0;
+    for (int y = 5 * CELL_PIXELS; y < 6 * CELL_PIXELS; y++)
+        for (int x = 6 * CELL_PIXELS; x < 7 * CELL_PIXELS; x++)
+            misses += a.at(x, y) != b.at(x, y);
+    EXPECT_EQ(misses, 0) << "tile 16 drew a picture";
+}

@@ -19,6 +19,7 @@
 
 #include "io.h"
 #include "level.h"
+#include "text.h"
 #include "test_util.h"
 
 namespace {
@@ -352,6 +353,8 @@ TEST(ToolIo, SourceErrorsShowControlBytesEscaped)
          "1:6: a legend character is one printable character, not '\\x1B[2J\\x00x'"},
         {"grdc build SRC out", "map " + esc_nul + "\n", "1:5: unexpected '\\x1B[2J\\x00x'"},
         {"artc check SRC", esc_nul + "\n", "1:1: unknown directive: \\x1B[2J\\x00x"},
+        // DEL and the bytes above it (a UTF-8 letter's halves) are escaped too.
+        {"grdc build SRC out", "\x7f\xc3\xab\n", "1:1: unknown directive '\\x7F\\xC3\\xAB'"},
     };
     for (const Case& c : cases) {
         const std::string src = (dir / "src").string();
@@ -364,6 +367,40 @@ TEST(ToolIo, SourceErrorsShowControlBytesEscaped)
         EXPECT_EQ(err.find('\x1b'), std::string::npos);
         EXPECT_EQ(err.find('\0'), std::string::npos);
     }
+}
+
+// A title's text form: every byte outside printable ASCII, a backslash and a space at either
+// end escaped (an editor that trims lines keeps them), and read back to the same bytes.
+TEST(ToolIo, TitleEscapesKeepEveryByteAndBothEdges)
+{
+    const struct {
+        std::string title, text;
+    } cases[] = {
+        {"plain title", "plain title"},
+        {" both ends ", "\\x20both ends\\x20"},
+        {" ", "\\x20"},
+        {"a\\b", "a\\\\b"},
+        {"~\x7f\x1b\xff", "~\\x7f\\x1b\\xff"},
+        {std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char title[LEVEL_NAME] = {};
+        memcpy(title, c.title.data(), c.title.size());
+        EXPECT_EQ(title_escape(title, LEVEL_NAME), c.text);
+        std::string back;
+        size_t at = 0;
+        ASSERT_EQ(title_unescape(c.text, 0, LEVEL_NAME, &back, &at), TITLE_OK);
+        EXPECT_EQ(back, c.title);
+    }
+    std::string back;
+    size_t at = 0;
+    EXPECT_EQ(title_unescape("\\x4A\\x4a", 0, LEVEL_NAME, &back, &at), TITLE_OK);
+    EXPECT_EQ(back, "JJ") << "both cases of hex digits";
+    EXPECT_EQ(title_unescape(std::string(LEVEL_NAME, 'n'), 0, LEVEL_NAME, &back, &at), TITLE_OK);
+    EXPECT_EQ(title_unescape(std::string(LEVEL_NAME + 1, 'n'), 0, LEVEL_NAME, &back, &at), TITLE_TOO_LONG);
+    EXPECT_EQ(title_unescape("a\\q", 0, LEVEL_NAME, &back, &at), TITLE_BAD_BACKSLASH);
+    EXPECT_EQ(at, 1u);
 }
 
 // A level file the checker can draw, built from the walking fixture in dir.
