@@ -663,6 +663,7 @@ TEST(Lvlcheck, MapDrawsNoPictureForATilePastTheTable)
         for (int x = 6 * CELL_PIXELS; x < 7 * CELL_PIXELS; x++)
             misses += a.at(x, y) != b.at(x, y);
     EXPECT_EQ(misses, 0) << "tile 16 drew a picture";
+}
 
 TEST(Lvlcheck, GrandmaThatReachesTheStartBeforeThePlayerCanActFails)
 {
