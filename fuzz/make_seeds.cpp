@@ -16,7 +16,7 @@
 #include "game.h"
 #include "level.h"
 #include "lvlcheck.h"
-#include "../tools/grdc/tiled.h"
+#include "tiled.h"
 #include "play_input.h"
 
 namespace {

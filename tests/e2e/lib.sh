@@ -29,12 +29,9 @@ E2E_TEST=${E2E_TEST:-$(basename "$0" .sh)}
 E2E_OUT=${E2E_OUT:-/tmp/brambledash-e2e}
 E2E_DIR="$E2E_OUT/$E2E_TEST"
 rm -rf "$E2E_DIR"
-# The tap's timings are the browser tests' too (tests/tap_timings.env), and the window is
-# found by the caption the game sets (WINDOW_CAPTION in src/game.h).
-# shellcheck source=../tap_timings.env
-source "$(dirname "${BASH_SOURCE[0]}")/../tap_timings.env"
-E2E_KEY_MS=${E2E_KEY_MS:-$TAP_KEY_MS}
-E2E_KEY_GAP_MS=${E2E_KEY_GAP_MS:-$TAP_GAP_MS}
+E2E_KEY_MS=${E2E_KEY_MS:-260}
+E2E_KEY_GAP_MS=${E2E_KEY_GAP_MS:-260}
+# The window is found by the caption the game sets, read from the game's header.
 E2E_DEPTH=${E2E_DEPTH:-24}
 E2E_CAPTION=$(sed -n 's/^constexpr char WINDOW_CAPTION\[\] = "\(.*\)";.*/\1/p' \
     "$(dirname "${BASH_SOURCE[0]}")/../../src/game.h")
