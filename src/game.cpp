@@ -178,7 +178,7 @@ int game_start(int argc, char* argv[])
     front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, 0, flags);
     if (!front)
         return -1;
-    SDL_WM_SetCaption(" Brambledash ", nullptr);
+    SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
     SDL_JoystickEventState(1);
     stick = SDL_JoystickOpen(0);
     if (argc == 3 && strcmp(argv[1], "--run") == 0)
