@@ -1,4 +1,12 @@
 // interface.cpp: the start menu, the level intro screen and the credits screen.
+//
+// The menu's keys are read by the menu alarm (check_start_in), which keeps running while the
+// credits show, so Up, Down and Space act on the hidden menu there; the intro and the credits
+// read their keys every frame. Every text, place and colour of a screen is one row of its
+// table (main_page, set_page, intro_page, credits_page); the tests replay the random colours'
+// rand() calls with srand. The credits mix is defined per pixel (below, with one rand() a
+// pixel, columns outer); its fast form keeps that output bit for bit, and formats it does not
+// know take the plain form (test_screens.cpp holds both to the definition at every weight).
 #include "interface.h"
 
 #include <cmath>
