@@ -317,6 +317,8 @@ static inline int mix_channel(const mix_tables* t, int x1, int x2)
 }
 
 // The change a rand() draw makes to a mapped value; it wraps like the 32-bit value it is.
+// It falls on the channel in the value's low bytes: blue on the desktop's screens, red in the
+// browser's RGBA, so there the nudged frames differ by definition (in pixels drawn from rand()).
 static inline Uint32 nudge(const mix_tables* t, Uint32 value, int odd, int b1, int r1, int g2)
 {
     if (odd) {
