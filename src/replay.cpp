@@ -28,7 +28,6 @@ constexpr int RUN_QUIET = 1;
 constexpr int RUN_FIRED = 2;
 constexpr int VARINT_MAX = 10;            // bytes of a 64-bit LEB128 number
 constexpr uint64_t PASSES_MAX = 1ull << 40;  // more passes than any run can hold
-constexpr int LOAD_BYTES = 1 + 1 + 8 + 4 + REPLAY_KIND_BYTES;
 constexpr int CRC_BYTES = 4;
 constexpr int SET_LEVELS_MAX = 8;
 
