@@ -4,7 +4,8 @@
 // or a grandma falls through a column's end.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
-//            [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...
+//            [--replay FILE] [--trace FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR]
+//            [--plain] LEVEL.grd...
 //
 // --brief prints nothing but the failures, each as "LEVEL: why" on the error stream, as a
 // compiler does (the data build runs it so); --source NAME names the level NAME there
@@ -13,7 +14,9 @@
 // keys (X key names: Left Right a) for the e2e test; --no-enemies writes a copy of the
 // (last) level file without its enemies; --shots loads the pictures of the data tree DATA
 // and saves each level's first view in OUTDIR; --map saves a PNG of each whole level,
-// with its start, its exits and the shortest path marked, in OUTDIR (--plain: unmarked).
+// with its start, its exits and the shortest path marked, in OUTDIR (--plain: unmarked);
+// --replay writes the shortest path as a recorded run of the (last) level given with --run,
+// which the game plays to the exit, and --trace the tick trace the game shows playing it.
 #include <SDL.h>
 
 #include <sys/stat.h>
@@ -32,6 +35,7 @@
 #include "game.h"
 #include "io.h"
 #include "lvlcheck.h"
+#include "proof.h"
 
 namespace {
 
@@ -53,6 +57,8 @@ struct Options {
     const char* moves_file;
     const char* hold_file;
     const char* strip_file;
+    const char* replay_file;
+    const char* trace_file;
     const char* shot_data;
     const char* shot_dir;
     const char* map_data;
@@ -410,6 +416,8 @@ void check_level(const char* file, const Options& o)
     int items = count_items(l);
     _Item start_items[ITEM_SLOTS];
     memcpy(start_items, l->items, sizeof start_items);
+    static _Level as_read;  // the record before the search takes its items, for the proof
+    memcpy(&as_read, l, sizeof as_read);
     SearchResult r;
     search_level(&r);
     say("  search: %d hero states reachable, furthest column %d, %d of %d items within reach\n",
@@ -432,10 +440,15 @@ void check_level(const char* file, const Options& o)
         fail("the hero never comes to rest at the start");
     }
     report_faults(r);
-    if (r.found)
+    if (r.found) {
         report_path(r, o);
-    else if (!r.start_exit)
+        std::string proof_why;
+        if ((o.replay_file || o.trace_file) &&
+            !write_proof(file, &as_read, r, o.replay_file, o.trace_file, &proof_why))
+            fail(("cannot write the proof: " + proof_why).c_str());
+    } else if (!r.start_exit) {
         fail("the exit cannot be reached");
+    }
     if (o.strip_file)
         write_without_enemies(file, o.strip_file);
     level = nullptr;
@@ -445,7 +458,7 @@ void check_level(const char* file, const Options& o)
 
 int parse_args(int argc, char** argv, Options* o)
 {
-    *o = Options{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    *o = Options{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         const char** want = nullptr;
@@ -465,6 +478,10 @@ int parse_args(int argc, char** argv, Options* o)
             want = &o->hold_file;
         else if (!strcmp(a, "--no-enemies"))
             want = &o->strip_file;
+        else if (!strcmp(a, "--replay"))
+            want = &o->replay_file;
+        else if (!strcmp(a, "--trace"))
+            want = &o->trace_file;
         if (!strcmp(a, "--shots") || !strcmp(a, "--map")) {
             if (i + 2 >= argc)
                 return 0;
@@ -493,7 +510,8 @@ int main(int argc, char** argv)
     Options o;
     if (!parse_args(argc, argv, &o)) {
         fprintf(stderr, "usage: lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] "
-                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...\n");
+                        "[--no-enemies FILE] [--replay FILE] [--trace FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] "
+                        "[--plain] LEVEL.grd...\n");
         return 2;
     }
     // One data tree serves both pictures; the first view's, when both are given.
