@@ -4,8 +4,8 @@
 // or a grandma falls through a column's end.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
-//            [--replay FILE] [--trace FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR]
-//            [--plain] LEVEL.grd...
+//            [--replay FILE] [--trace FILE] [--data DATA] [--shots DATA OUTDIR]
+//            [--map DATA OUTDIR] [--plain] LEVEL.grd...
 //
 // --brief prints nothing but the failures, each as "LEVEL: why" on the error stream, as a
 // compiler does (the data build runs it so); --source NAME names the level NAME there
@@ -16,7 +16,8 @@
 // and saves each level's first view in OUTDIR; --map saves a PNG of each whole level,
 // with its start, its exits and the shortest path marked, in OUTDIR (--plain: unmarked);
 // --replay writes the shortest path as a recorded run of the (last) level given with --run,
-// which the game plays to the exit, and --trace the tick trace the game shows playing it.
+// which the game plays to the exit, and --trace the tick trace the game shows playing it;
+// both draw the game's frames with the pictures of the data tree DATA (--data).
 #include <SDL.h>
 
 #include <sys/stat.h>
@@ -59,6 +60,7 @@ struct Options {
     const char* strip_file;
     const char* replay_file;
     const char* trace_file;
+    const char* proof_data;
     const char* shot_data;
     const char* shot_dir;
     const char* map_data;
@@ -443,9 +445,15 @@ void check_level(const char* file, const Options& o)
     if (r.found) {
         report_path(r, o);
         std::string proof_why;
+        int reaches = 0;
         if ((o.replay_file || o.trace_file) &&
-            !write_proof(file, &as_read, r, o.replay_file, o.trace_file, &proof_why))
+            !write_proof(file, &as_read, r, o.replay_file, o.trace_file, &reaches, &proof_why))
             fail(("cannot write the proof: " + proof_why).c_str());
+        else if (o.replay_file || o.trace_file)
+            // Not a failure of the level: the search leaves the grandmas to the player.
+            fprintf(brief_name ? stderr : stdout, "%s%sproof: %s\n", brief_name ? brief_name : "  ",
+                    brief_name ? ": " : "", reaches ? "the recorded run reaches the exit"
+                    : "the recorded run loses a life to a grandma on the way");
     } else if (!r.start_exit) {
         fail("the exit cannot be reached");
     }
@@ -458,7 +466,7 @@ void check_level(const char* file, const Options& o)
 
 int parse_args(int argc, char** argv, Options* o)
 {
-    *o = Options{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    *o = Options{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         const char** want = nullptr;
@@ -482,6 +490,8 @@ int parse_args(int argc, char** argv, Options* o)
             want = &o->replay_file;
         else if (!strcmp(a, "--trace"))
             want = &o->trace_file;
+        else if (!strcmp(a, "--data"))
+            want = &o->proof_data;
         if (!strcmp(a, "--shots") || !strcmp(a, "--map")) {
             if (i + 2 >= argc)
                 return 0;
@@ -510,12 +520,12 @@ int main(int argc, char** argv)
     Options o;
     if (!parse_args(argc, argv, &o)) {
         fprintf(stderr, "usage: lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] "
-                        "[--no-enemies FILE] [--replay FILE] [--trace FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] "
+                        "[--no-enemies FILE] [--replay FILE] [--trace FILE] [--data DATA] [--shots DATA OUTDIR] [--map DATA OUTDIR] "
                         "[--plain] LEVEL.grd...\n");
         return 2;
     }
     // One data tree serves both pictures; the first view's, when both are given.
-    const char* data = o.shot_data ? o.shot_data : o.map_data;
+    const char* data = o.shot_data ? o.shot_data : o.map_data ? o.map_data : o.proof_data;
     for (const char* dir : {o.shot_dir, o.map_dir})
         if (dir && mkdir(dir, 0777) != 0 && errno != EEXIST) {
             fprintf(stderr, "lvlcheck: %s: cannot make the folder: %s\n", dir, strerror(errno));

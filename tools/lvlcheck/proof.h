@@ -11,6 +11,7 @@
 void proof_kinds(_Level* l);
 // Writes the path r found through the level file (loaded: its record as read, before the
 // search took any item) as a replay at replay_file, and the trace the game must show
-// playing it at trace_file (either may be null); 0 with the reason in why.
+// playing it at trace_file (either may be null); 0 with the reason in why. *reaches is 1
+// when the run gets past the grandmas to the exit, 0 when it loses a life on the way.
 int write_proof(const char* file, const _Level* loaded, const SearchResult& r, const char* replay_file,
-                const char* trace_file, std::string* why);
+                const char* trace_file, int* reaches, std::string* why);
