@@ -8,7 +8,8 @@
 # beside, in the build folder's copy of the source tree, and only then moved into the game
 # folder, so the game folder never holds a half-made file or a tool's temporary one. With
 # CHECK, "cmd... SRC FILE" must pass before the move, so a file the check refuses never
-# reaches the game; its first word is a tool target (or a program).
+# reaches the game; its first word is a tool target (or a program). The outputs are also
+# listed as the data tree's files (bd_data_files).
 function(bd_compile_tree out_var tool src_ext out_ext)
   cmake_parse_arguments(ARG "" "" "DEPENDS;CHECK" ${ARGN})
   set(outputs)
@@ -40,5 +41,40 @@ function(bd_compile_tree out_var tool src_ext out_ext)
     endif()
     list(APPEND outputs ${out})
   endforeach()
+  bd_data_files(${outputs})
   set(${out_var} ${outputs} PARENT_SCOPE)
+endfunction()
+
+# bd_data_files(FILES...): files some rule makes in the game folder. The list is the data
+# tree: the install copies these and no others, and bd_prune keeps only these.
+function(bd_data_files)
+  set_property(GLOBAL APPEND PROPERTY BD_DATA_FILES ${ARGN})
+endfunction()
+
+# bd_prune(DIR KEEP...): removes every file under DIR that is not in KEEP, and the folders
+# that leaves empty: what the rule of a source since removed made. It runs when cmake does,
+# which the sources' globs make ninja do whenever a source goes.
+function(bd_prune dir)
+  if(NOT IS_DIRECTORY "${dir}")
+    return()
+  endif()
+  file(GLOB_RECURSE present LIST_DIRECTORIES false "${dir}/*")
+  foreach(f ${present})
+    list(FIND ARGN "${f}" at)
+    if(at EQUAL -1)
+      file(REMOVE "${f}")
+      file(RELATIVE_PATH rel "${CMAKE_BINARY_DIR}" "${f}")
+      message(STATUS "Removed ${rel}: no source makes it any more")
+    endif()
+  endforeach()
+  file(GLOB_RECURSE folders LIST_DIRECTORIES true "${dir}/*")
+  list(REVERSE folders)
+  foreach(d ${folders})
+    if(IS_DIRECTORY "${d}" AND NOT IS_SYMLINK "${d}")
+      file(GLOB inside "${d}/*")
+      if(NOT inside)
+        file(REMOVE_RECURSE "${d}")
+      endif()
+    endif()
+  endforeach()
 endfunction()

@@ -17,11 +17,11 @@
 #include <cstring>
 #include <vector>
 
+#include "blank.h"
 #include "files.h"
 #include "game.h"
 #include "interface.h"
 #include "level.h"
-#include "reset.h"
 
 namespace {
 
@@ -199,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     read_back(pic);
     fill_slots(pic);
+    game_reset();
     lives = 3;
     const int sprite = long(pic->w) * pic->h <= SPRITE_LIMIT;
     for (int i = 0; i < SCREENS; i++) {
@@ -216,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Credits frames from the first weight, which nudges its pixels at random, and the
         // next, which does not. The 32-bit screen's mix builds a table of 65536 entries a
         // frame: it gets one frame, the first weight's when the picture's width is odd.
-        reset_credits(blank);
+        screens_reset();
         cur_scr = SCR_CREDITS;
         if (screen_formats[i].bits == 32) {
             if (pic->w % 2 == 0) {

@@ -13,11 +13,11 @@
 #include <cstring>
 
 #include "assets.h"
+#include "blank.h"
 #include "game.h"
 #include "interface.h"
 #include "level.h"
 #include "play_input.h"
-#include "reset.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ constexpr int DRAW_EVERY = 64;
 char path[64];
 SDL_Surface* screen;  // the dummy driver's screen
 SDL_Surface* blank;   // where the frames not drawn go
-_Level* empty;        // an empty level, for reset_walk
 
 // Walk right, jump every tenth tick and fire every seventh.
 uint8_t default_tick(int t)
@@ -61,8 +60,8 @@ void set_keys(uint8_t b)
     keys[SDLK_RETURN] = (b & TICK_ENTER) != 0;
 }
 
-// The game as it stands once init() has run, from the data tree, with "--run" on our file,
-// which every later level change loads.
+// The game as it stands once init() has run, from the data tree; each input then sets
+// "--run" on our file, which every level change loads.
 int setup()
 {
     snprintf(path, sizeof path, "/tmp/fuzz_play_%d.grd", int(getpid()));
@@ -71,13 +70,7 @@ int setup()
         return 0;
     screen = front;
     blank = make_blank(screen);
-    empty = static_cast<_Level*>(calloc(1, sizeof(_Level)));
-    if (!blank || !empty)
-        return 0;
-    memset(custom_lvl, 0, sizeof custom_lvl);
-    snprintf(custom_lvl, sizeof custom_lvl, "%s", path);
-    custom_level = 1;
-    return 1;
+    return blank != nullptr;
 }
 
 }  // namespace
@@ -97,20 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t tail_n = size - level_bytes;
     const uint8_t setup_byte = tail_n ? tail[0] : SETUP_LIVES;
 
-    // What the last input's frames left behind.
+    // What the last input's frames left behind, then a new game on this level, as the menu
+    // would start it with "--run" on our file, then Enter on its intro.
     set_keys(0);
-    reset_credits(blank);
-    reset_walk(blank, empty);
-
-    // A new game on this level, as the menu would start it, then Enter on its intro.
+    game_reset();
+    snprintf(custom_lvl, sizeof custom_lvl, "%s", path);
+    custom_level = 1;
     score = (setup_byte & SETUP_HIGH_SCORE) ? HIGH_SCORE : 0;
     lives = setup_byte & SETUP_LIVES;
-    hero = _Hero{};
-    offset = hero_ani = jump = jump_ok = shoot_ani = 0;
-    active = 1;
-    menu_level = cl_pos = cl2_pos = 0;
     shown_logo = 1;
-    cur_levels = cur_level = 0;
     front = blank;  // its loading message is not looked at
     reload_level();
     front = screen;

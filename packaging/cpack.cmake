@@ -7,10 +7,9 @@ set(BD_MAINTAINER "The Brambledash developers <brambledash@example.org>" CACHE S
 configure_file(changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
 set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz)
 add_custom_command(OUTPUT ${changelog_gz}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/doc
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
-  COMMAND gzip -9nf ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  COMMAND ${CMAKE_COMMAND} -DOUT=${changelog_gz} -DSTDOUT=1 -P ${BD_WHOLE_OUTPUT}
+    gzip -9nc ${CMAKE_CURRENT_BINARY_DIR}/changelog
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog ${BD_WHOLE_OUTPUT}
   COMMENT "gzip changelog"
   VERBATIM)
 add_custom_target(package_changelog ALL DEPENDS ${changelog_gz})
@@ -39,7 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # sets. dpkg-shlibdeps names the library's old package, libsdl1.2debian, which on Debian 12
 # is the classic library, and apt would install it, not the layer that only provides its
 # name. So the dependencies are dpkg-shlibdeps' own, run when cpack packs (the project
-# config file below), with the layer put first: "libsdl1.2-compat-shim | libsdl1.2debian".
+# config file below) on every installed program (the game, and grdc, lvlcheck and
+# displaycheck beside it), with the layer put first: "libsdl1.2-compat-shim | libsdl1.2debian".
 # A machine that has the classic library installed keeps it, and the game installs beside it.
 file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/cpack_depends.cmake CONTENT "\
 # Made by packaging/cpack.cmake: the package's dependencies, read by cpack.
@@ -48,10 +48,11 @@ if(CPACK_GENERATOR STREQUAL \"DEB\")
   file(REMOVE_RECURSE \"\${dir}\")
   file(MAKE_DIRECTORY \"\${dir}/debian\")
   file(WRITE \"\${dir}/debian/control\" \"Source: brambledash\\n\\nPackage: brambledash\\nArchitecture: any\\n\")
-  execute_process(COMMAND dpkg-shlibdeps -O \"$<TARGET_FILE:brambledash>\"
+  execute_process(COMMAND dpkg-shlibdeps -O \"$<TARGET_FILE:brambledash>\" \"$<TARGET_FILE:grdc>\"
+      \"$<TARGET_FILE:lvlcheck>\" \"$<TARGET_FILE:displaycheck>\"
     WORKING_DIRECTORY \"\${dir}\" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0 OR NOT out MATCHES \"^shlibs:Depends=\")
-    message(FATAL_ERROR \"dpkg-shlibdeps on $<TARGET_FILE:brambledash> failed: \${err}\")
+    message(FATAL_ERROR \"dpkg-shlibdeps on the installed programs failed: \${err}\")
   endif()
   string(REGEX REPLACE \"^shlibs:Depends=\" \"\" deps \"\${out}\")
   string(STRIP \"\${deps}\" deps)

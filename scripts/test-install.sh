@@ -29,7 +29,8 @@ prefix="$work/a prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install failed"; }
 id=io.github.brambledash.brambledash
-for f in games/brambledash lib/games/brambledash/brambledash; do
+for f in games/brambledash lib/games/brambledash/brambledash lib/games/brambledash/grdc \
+         lib/games/brambledash/lvlcheck lib/games/brambledash/displaycheck; do
   [ -x "$prefix/$f" ] || fail "no program at $f"
 done
 for f in share/applications/brambledash.desktop "share/metainfo/$id.metainfo.xml" \
@@ -39,6 +40,11 @@ done
 # The data tree is the build's, file for file, without the program.
 diff -r -x brambledash "$build/game" "$prefix/share/games/brambledash" ||
   fail "the installed data differs from the build's data tree"
+# The kit likewise, its project the one without the build's try command.
+diff -r -x brambledash.tiled-project -x install "$build/tiled" "$prefix/share/brambledash/tiled" ||
+  fail "the installed kit differs from the build's kit"
+cmp -s "$build/tiled/install/brambledash.tiled-project" "$prefix/share/brambledash/tiled/brambledash.tiled-project" ||
+  fail "the installed kit's project is not the one for installs"
 for size in 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/brambledash.png"
   [ -f "$icon" ] || fail "no ${size}x${size} icon"
@@ -75,6 +81,16 @@ check_command "$data|[--full]" --full
 check_command "$data|[*]|[a  b]|[\$HOME]" '*' "a  b" '$HOME'
 launch="$work/a link"
 check_command "$data|[--run]|[$caller/lvl.grd]" --run lvl.grd
+# With the installed grdc and lvlcheck beside it: a level text or a map is compiled and the
+# program gets the level on descriptor 3; a level file, whatever its name, goes as it is.
+cp "$prefix/lib/games/brambledash/grdc" "$prefix/lib/games/brambledash/lvlcheck" "$fake/lib/games/brambledash/"
+cp "$root/tests/fixtures/levels/walk.txt" "$caller/walk.txt"
+"$build/tools/grdc" build "$caller/walk.txt" "$caller/walk as text.txt"
+"$build/tools/grdc" tmx "$caller/walk.txt" "$caller/walk.tmx"
+check_command "$data|[--run]|[/dev/fd/3]" --run walk.txt
+check_command "$data|[--run]|[/dev/fd/3]" --run walk.tmx
+check_command "$data|[--run]|[$caller/walk as text.txt]" --run "walk as text.txt"
+check_command "$data|[--run]|[$caller/missing.txt]" --run missing.txt
 # A folder whose name ends in newlines is kept whole, never cut to another folder's name.
 odd="$work/"$'ends in a newline\n\n'
 mkdir "$odd"
@@ -128,10 +144,14 @@ apt-get -s install "$deb" -o Dir::State::status="$work/empty-status" >"$work/apt
   { cat "$work/apt-sim.log"; fail "apt cannot install the package on an empty system (apt-get update first?)"; }
 grep -q "^Inst libsdl1.2-compat-shim " "$work/apt-sim.log" ||
   { cat "$work/apt-sim.log"; fail "on an empty system apt would not install libsdl1.2-compat-shim"; }
+# The tools beside the program bring their own libraries: the Tiled reader's XML library.
+grep -q "^Inst libpugixml1v5 " "$work/apt-sim.log" ||
+  { cat "$work/apt-sim.log"; fail "on an empty system apt would not install grdc's libpugixml1v5"; }
 ! grep -q "^Inst libsdl1.2debian " "$work/apt-sim.log" ||
   { cat "$work/apt-sim.log"; fail "on an empty system apt would install the classic libsdl1.2debian"; }
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep . >"$work/deb-files"
-for f in /usr/games/brambledash /usr/lib/games/brambledash/brambledash \
+for f in /usr/games/brambledash /usr/lib/games/brambledash/brambledash /usr/lib/games/brambledash/grdc \
+         /usr/lib/games/brambledash/lvlcheck /usr/lib/games/brambledash/displaycheck \
          /usr/share/games/brambledash/level/level1.grd /usr/share/applications/brambledash.desktop \
          "/usr/share/metainfo/$id.metainfo.xml" /usr/share/man/man6/brambledash.6.gz \
          /usr/share/doc/brambledash/copyright /usr/share/doc/brambledash/changelog.gz \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Tries one level: compiles its text or Tiled map (a .grd is taken as it is), lets the level checker walk
-# it (the shortest path, the items in reach, what is wrong), draws the whole map as a PNG and
+# Tries one level: compiles its text or Tiled map (a level file, whatever its name, is taken
+# as it is), lets the level checker walk it (the shortest path, the items in reach, what is
+# wrong), draws the whole map as a PNG and
 # starts the game on it with --run from the data tree. The game takes --run only as its whole
 # command line, so nothing else is passed to it.
 #
@@ -14,11 +15,15 @@ set -euo pipefail
 usage() { echo "usage: scripts/try-level.sh FILE.txt|FILE.tmx|FILE.tmj|FILE.grd" >&2; exit 2; }
 [ $# -eq 1 ] || usage
 src=$1
-case "$src" in
-    *.txt | *.tmx | *.tmj | *.grd) ;;
-    *) usage ;;
-esac
 [ -f "$src" ] || { echo "$src: no such file" >&2; exit 1; }
+
+# A level file is binary (every one grdc writes holds NUL bytes, which no level text or map
+# holds; an empty file is a level of zeros to the game): its content tells, not its name.
+level_file()
+{
+    [ -s "$1" ] || return 0
+    [ "$(head -c 64860 "$1" | tr -d '\000' | wc -c)" -lt "$(head -c 64860 "$1" | wc -c)" ]
+}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BD_BUILD:-$root/build}
@@ -35,7 +40,7 @@ mkdir -p "$out"
 name=$(basename "$src")
 name=${name%.*}
 grd="$out/$name.grd"
-if [ "${src##*.}" = grd ]; then
+if level_file "$src"; then
     cp "$src" "$grd"
 else
     "$build/tools/grdc" build "$src" "$grd"

@@ -13,6 +13,7 @@
 
 #include "files.h"
 #include "game.h"
+#include "progress.h"
 #include "outfile.h"
 #include "replay.h"
 #include "trace.h"
@@ -306,6 +307,9 @@ int demo_start(const DemoCommand* cmd)
     failed = 0;
     end_reason = 0;
     pass_no = 0;
+    demo_frames = 0;
+    due_known = 0;
+    trace_reset();
     playing = 0;
     timedemo = cmd->timedemo;
     if (cmd->record && !start_recording(cmd->record))
@@ -557,16 +561,22 @@ void demo_stop()
     if (demo_mode == DEMO_PLAY) {
         // The viewer may end a replay early; the game itself must not.
         const int viewer = end_reason == END_ESCAPE || end_reason == END_CLOSE || end_reason == END_SIGNAL;
+        char what[96];
         if (playing && reader.played < reader.passes && !viewer) {
-            char what[96];
             snprintf(what, sizeof what, "the game ended at pass %llu of %llu", (unsigned long long)reader.played,
                      (unsigned long long)reader.passes);
+            went_otherwise(what);
+        }
+        if (reader.loaded < reader.loads && !viewer && !failed) {
+            snprintf(what, sizeof what, "it loaded %llu levels, the recording %llu",
+                     (unsigned long long)reader.loaded, (unsigned long long)reader.loads);
+            playing = 1;
             went_otherwise(what);
         }
         if (timedemo) {
             const double s = double(SDL_GetTicks() - demo_began) / 1000.0;
             printf("timedemo: %llu frames in %.3f s, %.1f fps; score %d, lives %d, %lu ticks\n", demo_frames, s,
-                   s > 0 ? double(demo_frames) / s : 0.0, trace_last_score(), lives, trace_ticks());
+                   s > 0 ? double(demo_frames) / s : 0.0, trace_last_score(), trace_last_lives(), trace_ticks());
             fflush(stdout);
         }
         free(bytes);

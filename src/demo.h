@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "level.h"
+#include "replay.h"
 
 // What the command line asks for.
 struct DemoCommand {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "SDL_mxf.h"
 #include "game.h"
@@ -532,6 +533,17 @@ static float alpha;
 float credits_alpha()
 {
     return alpha;
+}
+
+void screens_reset()
+{
+    shown_logo = 0;
+    menu_level = 0;
+    cl_pos = 0;
+    cl2_pos = 0;
+    memset(sbuf, 0, sizeof sbuf);
+    memset(lifebuf, 0, sizeof lifebuf);
+    alpha = 0;
 }
 
 void render_credits()

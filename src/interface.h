@@ -32,3 +32,7 @@ void credits_in();         // Enter or pad button 1 returns to the menu
 void credits_mix(SDL_Surface* dst, SDL_Surface* pic1, SDL_Surface* pic2, float alpha);
 // The weight the next credits frame mixes with (0 to 7.999995, 81 steps a cycle).
 float credits_alpha();
+
+// The screens' state as the program starts (game_reset calls it): the title delay not yet
+// over, the main page's first row, the intro's texts empty, the credits' weight at 0.
+void screens_reset();

@@ -586,6 +586,19 @@ void logic()
     }
 }
 
+void play_reset()
+{
+    hero = _Hero{};
+    memset(evil, 0, sizeof evil);
+    memset(emiter, 0, sizeof emiter);
+    offset = 0;
+    hero_ani = 0;
+    jump = 0;
+    jump_ok = 0;
+    shoot_ani = 0;
+    w = 0;
+}
+
 void hero_die()
 {
     offset = 0;

@@ -179,6 +179,10 @@ void scroll_left();
 void scroll_right();
 void logic();                           // per-frame animation of walk and shot
 void hero_die();
+// Play's state as the program starts (game_reset calls it): no hero, the view at 0, no jump,
+// shot or walk under way, the walking cycle at its first picture, the enemy and bullet
+// tables zeroed. The level record is left alone: the level loads and releases own it.
+void play_reset();
 
 // Bullets --------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game.h"
+#include "progress.h"
 #include "level.h"
 #include "outfile.h"
 
@@ -19,6 +20,7 @@ static size_t used;
 static unsigned long ticks;
 static unsigned long loads;
 static int last_score;
+static int last_lives;
 
 static void flush_buffer()
 {
@@ -111,6 +113,7 @@ void trace_tick()
 {
     ticks++;
     last_score = score;
+    last_lives = lives;
     put_line(trace_tick_text);
 }
 
@@ -144,9 +147,15 @@ int trace_last_score()
     return last_score;
 }
 
+int trace_last_lives()
+{
+    return last_lives;
+}
+
 void trace_reset()
 {
     ticks = 0;
     loads = 0;
     last_score = 0;
+    last_lives = 0;
 }

@@ -20,8 +20,10 @@ int trace_stop(char* why, size_t why_size);
 // Ticks and loads counted since the program started (or trace_reset).
 unsigned long trace_ticks();
 unsigned long trace_loads();
-// The score at the last tick: what a game ended with, even after a game over reset it.
+// The score and lives at the last tick: what a game ended with, even after a game over
+// has set up the next.
 int trace_last_score();
+int trace_last_lives();
 // Sets the counters back to 0 (the level checker's predictions, tests).
 void trace_reset();
 // The lines as trace_tick and trace_load write them for the game's state now, with the

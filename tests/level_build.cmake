@@ -1,6 +1,7 @@
-# level_build.cmake: the data build's own level rule (assets/levels/CMakeLists.txt) run in a
-# small project on two fixture levels: the finishable one reaches the game folder, the one
-# that cannot be finished stops the build with "SOURCE: why" and never gets there.
+# level_build.cmake: the data build's own rules (assets/CMakeLists.txt, the levels' and the
+# kit's) run in a small project on fixture levels: the finishable one reaches the game folder,
+# the ones that cannot be finished or won stop the build with "SOURCE: why" and never get
+# there, and a removed source leaves nothing behind (tests/level_build.sh).
 if(CMAKE_GENERATOR STREQUAL "Ninja")
   add_test(NAME level_build_refuses_unfinishable
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/level_build.sh)

@@ -67,6 +67,9 @@ target_link_libraries(picture_checks PRIVATE bdcore)
 target_link_options(picture_checks PRIVATE -sINITIAL_MEMORY=16MB)
 set_target_properties(picture_checks PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
 
+# Every file of the site is written whole or not at all (a cut file would be published).
+set(whole_output ${CMAKE_SOURCE_DIR}/assets/whole_output.cmake)
+
 # The pages, copied whenever they change.
 set(web_pages)
 foreach(page web/index.html web/manifest.webmanifest web/bench.html tests/web/frames.html tests/web/layer.html
@@ -77,8 +80,8 @@ foreach(page web/index.html web/manifest.webmanifest web/bench.html tests/web/fr
     set(to ${SITE_DIR}/${name})
   endif()
   add_custom_command(OUTPUT ${to}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${page} ${to}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${page}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${to} -P ${whole_output} ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${page} @TMP@
+    DEPENDS ${CMAKE_SOURCE_DIR}/${page} ${whole_output}
     VERBATIM)
   list(APPEND web_pages ${to})
 endforeach()
@@ -92,8 +95,9 @@ foreach(size 32 48 64 128 256)
       "native icons first (ninja -C build install_files), as scripts/web.sh does")
   endif()
   add_custom_command(OUTPUT ${SITE_DIR}/icon-${size}.png
-    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${SITE_DIR}/icon-${size}.png
-    DEPENDS ${icon}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${SITE_DIR}/icon-${size}.png -P ${whole_output}
+      ${CMAKE_COMMAND} -E copy ${icon} @TMP@
+    DEPENDS ${icon} ${whole_output}
     VERBATIM)
   list(APPEND web_icons ${SITE_DIR}/icon-${size}.png)
 endforeach()
@@ -101,14 +105,14 @@ endforeach()
 set(web_gz)
 foreach(out brambledash.js brambledash.wasm brambledash.data)
   add_custom_command(OUTPUT ${SITE_DIR}/${out}.gz
-    COMMAND gzip -9 -n -k -f ${SITE_DIR}/${out}
-    DEPENDS brambledash
+    COMMAND ${CMAKE_COMMAND} -DOUT=${SITE_DIR}/${out}.gz -DSTDOUT=1 -P ${whole_output} gzip -9 -n -c ${SITE_DIR}/${out}
+    DEPENDS brambledash ${whole_output}
     VERBATIM)
   list(APPEND web_gz ${SITE_DIR}/${out}.gz)
 endforeach()
 add_custom_command(OUTPUT ${SITE_DIR}/index.html.gz
-  COMMAND gzip -9 -n -k -f ${SITE_DIR}/index.html
-  DEPENDS ${SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DOUT=${SITE_DIR}/index.html.gz -DSTDOUT=1 -P ${whole_output} gzip -9 -n -c ${SITE_DIR}/index.html
+  DEPENDS ${SITE_DIR}/index.html ${whole_output}
   VERBATIM)
 list(APPEND web_gz ${SITE_DIR}/index.html.gz)
 

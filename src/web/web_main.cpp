@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "game.h"
-#include "interface.h"
-#include "level.h"
 
 // The page's hooks (Module.onPass, Module.onGameEnd) are optional.
 EM_JS(void, report_pass, (int screen, double ms), {
@@ -61,25 +59,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_quit()
     active = 0;
 }
 
-// Play again: the game starts as the program does, from the title. The desktop program
-// starts once, so the state it starts with is set back here; everything else is set by
-// game_start (init, init_game and the level load).
+// Play again: the game starts as a fresh page does, from the title. The desktop program
+// starts once, so the state it starts with is set back here (game_reset); everything else
+// is set by game_start (init, init_game and the level load).
 extern "C" EMSCRIPTEN_KEEPALIVE int web_play_again()
 {
     if (active == 1)
         return 0;  // still running
-    active = 1;
-    cur_scr = SCR_ENTER;
-    shown_logo = 0;
-    menu_level = 0;
-    cl_pos = 0;
-    cl2_pos = 0;
-    cur_levels = 0;
-    offset = 0;
-    hero_ani = 0;
-    jump = 0;
-    jump_ok = 0;
-    shoot_ani = 0;
+    game_reset();
     web_release_keys();
     return start() == 0;
 }

@@ -464,7 +464,7 @@ Uint8* web_get_key_state(int* numkeys)
 // The alarm ------------------------------------------------------------------------------
 
 // The alarm is the game's own, kept from SDL_GetTicks between passes exactly as on the
-// desktop (game.cpp); the browser's timers are not used. The page reads how often it fired.
+// desktop (alarm.cpp); the browser's timers are not used. The page reads how often it fired.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_timer_fires()
 {
     return int(alarm_firings());

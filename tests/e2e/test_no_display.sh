@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # No display is a failed start: with DISPLAY unset or naming no server the game ends at once
 # with the video-failure status (255), and on a display that accepts and never answers it
-# still ends at once on SIGTERM or SIGINT.
+# still ends at once on SIGTERM or SIGINT. The installed command and scripts/play.sh then
+# say in one line why (the game itself says nothing of it), and keep the status.
 source "$(dirname "$0")/lib.sh"
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
@@ -50,6 +51,27 @@ status=$(e2e_exit_within 1000 "DISPLAY unset")
 bare_start "DISPLAY=:$n"
 status=$(e2e_exit_within 1000 "DISPLAY=:$n with no server")
 [ "$status" = 255 ] || e2e_fail "DISPLAY=:$n with no server: exit status $status, not 255"
+
+# The installed command and scripts/play.sh (on this build, not building it again): the same
+# two failed starts, each told in one line on the error stream.
+e2e_installed_command
+no_line="brambledash: no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set; start it from a desktop session (over ssh, connect with ssh -X)"
+dead_line="brambledash: the display cannot be opened: DISPLAY=:$n (no X server answers at /tmp/.X11-unix/X$n); start it from a desktop session, or set DISPLAY to one that runs"
+build=$(dirname "$GAME_DIR")
+for starter in "$INSTALLED_COMMAND" "$SOURCE_DIR/scripts/play.sh"; do
+    for display in unset ":$n"; do
+        # env's words: its -u options before any NAME=VALUE.
+        if [ "$display" = unset ]; then env=(-u DISPLAY); want=$no_line; else env=("DISPLAY=$display"); want=$dead_line; fi
+        env=(-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "${env[@]}" PLAY_BUILT=1 "BD_BUILD=$build")
+        E2E_GAME_ENV="${env[*]} $E2E_GAME_ENV" e2e_launch "$E2E_TMP" "$starter"
+        status=$(e2e_exit_within 3000 "$starter with DISPLAY $display")
+        [ "$status" = 255 ] || e2e_fail "$starter with DISPLAY $display: exit status $status, not 255"
+        # The library's own lines (SDL 2's XDG_RUNTIME_DIR complaint) may come before ours.
+        [ "$(e2e_stderr | tail -n 1)" = "$want" ] ||
+            e2e_fail "$starter with DISPLAY $display: the last error line is '$(e2e_stderr | tail -n 1)', not '$want'"
+        [ "$(e2e_stderr | grep -c '^brambledash: ')" = 1 ] || e2e_fail "$starter with DISPLAY $display: not one line: $(e2e_stderr)"
+    done
+done
 
 SOCKET="/tmp/.X11-unix/X$n"
 "$TOOLS_DIR/silent_socket" "$SOCKET" &

@@ -23,8 +23,11 @@ fail() { echo "FAIL: $*"; echo "-- stdout:"; cat "$out/$name.out"; echo "-- stde
 [ ! -s "$out/$name.err" ] || fail "the game wrote on its error stream"
 if [ -n "$sdl_lib" ]; then
     want=$(readlink -f "$sdl_lib")
-    grep -qF "calling init: $want" "$out/$name.ld".* || fail "the game did not run on $want"
-    ! grep -q 'calling init: .*libSDL2' "$out/$name.ld".* || fail "the game ran on SDL 2, not on $want"
+    ran=$(sed -n 's/.*calling init: \(.*libSDL[^ ]*\)$/\1/p' "$out/$name.ld".* | sort -u)
+    [ -n "$ran" ] || fail "the game loaded no SDL library"
+    for lib in $ran; do
+        [ "$(readlink -f "$lib")" = "$want" ] || fail "the game ran on $lib, not on $want"
+    done
 fi
 diff -u "$expected" "$trace" >"$out/$name.diff" || { cat "$out/$name.diff"; fail "the tick trace differs from $expected"; }
 expect=$(sed -n 's/^# expect: score \(-\{0,1\}[0-9]*\) lives \(-\{0,1\}[0-9]*\)$/score \1, lives \2/p' "$source")

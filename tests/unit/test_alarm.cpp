@@ -88,6 +88,8 @@ TEST_F(Alarm, PeriodsAreTakenUpToTenMilliseconds)
 {
     const struct { Uint32 asked, period; } cases[] = {
         {1000, 1000}, {225, 230}, {75, 80}, {1, 10}, {10, 10}, {11, 20},
+        {0x7FFFFFF0, ALARM_MAX_MS}, {0x7FFFFFF9, ALARM_MAX_MS}, {0x80000000, ALARM_MAX_MS},
+        {0xFFFFFFF6, ALARM_MAX_MS}, {0xFFFFFFF7, ALARM_MAX_MS}, {0xFFFFFFFF, ALARM_MAX_MS},
     };
     for (auto c : cases) {
         set_alarm(c.asked, cb_a);
@@ -333,6 +335,87 @@ TEST_F(Alarm, GameStartRunsADueAlarmAndGameStopStopsIt)
     EXPECT_EQ(alarm_firings(), before) << "no firing after the end";
     std::filesystem::current_path(home);
     std::filesystem::remove_all(dir);
+}
+
+// The longest intervals, armed or returned by a callback: kept as the longest period, which
+// the wrapping clock can still tell from the past, so they neither wrap to a period of 0 (a
+// division by zero when the callback returns one) nor come due at once.
+TEST_F(Alarm, TheLongestIntervalsNeitherWrapNorComeDueAtOnce)
+{
+    const Uint32 longest[] = {0x7FFFFFF9, 0x80000000, 0xC0000000, 0xFFFFFFF7, 0xFFFFFFFF};
+    for (Uint32 asked : longest) {
+        SCOPED_TRACE("interval " + std::to_string(asked));
+        calls_a = 0;
+        next_result = 0;
+        const double armed = fake_ms;
+        set_alarm(asked, cb_a);
+        EXPECT_EQ(alarm_period(), ALARM_MAX_MS);
+        fake_ms = armed + ALARM_MAX_MS - 1;
+        run_alarm();
+        EXPECT_EQ(calls_a, 0) << "armed: due before its period is over";
+        fake_ms = armed + ALARM_MAX_MS;
+        run_alarm();
+        EXPECT_EQ(calls_a, 1) << "armed: never due";
+
+        calls_a = 0;
+        next_result = asked;
+        set_alarm(75, cb_a);
+        fire_alarm();
+        run_alarm();
+        EXPECT_EQ(calls_a, 1);
+        EXPECT_EQ(alarm_period(), ALARM_MAX_MS) << "returned by the callback";
+        fake_ms += 60000;
+        run_alarm();
+        EXPECT_EQ(calls_a, 1) << "returned: due at once";
+    }
+}
+
+// A firing held up by a stall (the process stopped for seconds) starts a new grid: the next
+// one comes a period after it, never in a burst back on the old grid. Lateness that a slow
+// pass can cause, up to two seconds or up to a period, keeps the old grid.
+TEST_F(Alarm, AfterAStallTheNextFiringComesOnePeriodAfterTheLateOne)
+{
+    const struct { Uint32 asked; double late, start; bool stall; } cases[] = {
+        {75, 5000, 5000, true},
+        {75, 20000, 5000, true},
+        {225, 5000, 5000, true},
+        {1000, 20000, 5000, true},
+        {75, 5000, 4294967296.0 - 3000, true},  // the clock wraps during the stall
+        {75, 1990, 5000, false},
+        {5000, 3000, 5000, false},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE("period " + std::to_string(c.asked) + ", " + std::to_string(c.late) + " ms late");
+        play_ticks.clear();
+        fake_ms = c.start;
+        const double t0 = fake_ms;
+        set_alarm(c.asked, tick_cb);
+        const double period = alarm_period();
+        fake_ms = t0 + period + c.late;
+        run_alarm();
+        ASSERT_EQ(play_ticks.size(), 1u);
+        const double late_one = play_ticks[0];
+        while (play_ticks.size() < 2 && fake_ms < late_one + 2 * period) {
+            fake_ms += 1;
+            run_alarm();
+        }
+        ASSERT_EQ(play_ticks.size(), 2u);
+        const double grid = t0 + period * (std::floor((late_one - t0) / period) + 1);
+        EXPECT_EQ(play_ticks[1], c.stall ? late_one + period : grid);
+        set_alarm(0, nullptr);
+    }
+
+    // The title alarm held up: the menu alarm it arms counts from when it ran.
+    menu_reads.clear();
+    title_at = -1;
+    fake_ms = 5000;
+    set_alarm(1000, title_cb);
+    fake_ms = 5000 + 1000 + 8000;
+    run_alarm();
+    ASSERT_EQ(title_at, 14000);
+    passes(title_at, 1, 500);
+    ASSERT_FALSE(menu_reads.empty());
+    EXPECT_EQ(menu_reads[0], title_at + 230) << "the first menu read";
 }
 
 }  // namespace

@@ -582,3 +582,99 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
     for (SDL_Surface* s : {sky, grass, wall, stone, snow, black, hero, grandma, item})
         SDL_FreeSurface(s);
 }
+
+TEST(Lvlcheck, GrandmaThatReachesTheStartBeforeThePlayerCanActFails)
+{
+    // A grandma on the same floor walks left a column a tick into the idle hero; the touch
+    // comes in tick 1 on the start, in tick d when she starts d columns right (the contact
+    // test reads the last frame's places). Ticks 1 to 6 come before a player can act; a
+    // wall between, or one more column, leaves the player time.
+    struct Case {
+        int columns_right;  // her start, columns right of the hero's, on the hero's row
+        int wall;           // 1: a full wall two columns right of the hero
+        int tick;           // the tick named, or 0 when the level passes
+    };
+    const Case cases[] = {
+        {0, 0, 1}, {1, 0, 1}, {4, 0, 4}, {6, 0, 6}, {7, 0, 0}, {12, 0, 0}, {4, 1, 0},
+    };
+    for (const Case& c : cases) {
+        walled_level(&scratch, 30, 26);
+        if (c.wall)
+            for (int r = 0; r < FLOOR_ROW; r++)
+                put(&scratch, 5, r, BRICK, 1);
+        scratch.evil_start[2] = cell(3 + c.columns_right, STAND_ROW);
+        std::string file = tmp_path("grandma_near.grd");
+        save(&scratch, file);
+        std::string err;
+        int status = test_util::run_tool(LVLCHECK + " --brief --source near.txt " + Q(file), nullptr, &err);
+        const std::string says = "near.txt: enemy 2 (from cell " + std::to_string(scratch.evil_start[2]) +
+                                 ") reaches the hero at its start in tick ";
+        if (c.tick == 0) {
+            EXPECT_EQ(err.find("reaches the hero"), std::string::npos) << c.columns_right << "\n" << err;
+            if (!c.wall) {  // the wall stands in the hero's way too
+                EXPECT_EQ(status, 0) << c.columns_right << "\n" << err;
+            }
+            continue;
+        }
+        EXPECT_EQ(status, 1) << c.columns_right;
+        EXPECT_NE(err.find(says + std::to_string(c.tick) + " of every life, before a player can act"),
+                  std::string::npos) << c.columns_right << "\n" << err;
+    }
+}
+
+TEST(Lvlcheck, GrandmaAtTheStartIsRefusedWithItsPlaceAndTheRestOfTheReportStays)
+{
+    // tests/fixtures/levels/grandma_start.txt: slot 0 on the hero's start (column 3, row 18),
+    // slot 1 four columns right. Compiled as the data build does, then told in both forms.
+    std::string grd = tmp_path("grandma_start.grd");
+    std::string out;
+    ASSERT_EQ(test_util::run_tool_merged(Q(std::string(BD_TOOLS_DIR) + "/grdc") + " build " +
+                                             Q(BD_FIXTURES "/levels/grandma_start.txt") + " " + Q(grd), &out), 0) << out;
+    std::string err;
+    EXPECT_EQ(test_util::run_tool(LVLCHECK + " --brief --source g.txt " + Q(grd), nullptr, &err), 1);
+    EXPECT_EQ(err,
+              "g.txt: enemy 0 (from cell 90) reaches the hero at its start in tick 1 of every life, "
+              "before a player can act: move her further away\n"
+              "g.txt: enemy 1 (from cell 186) reaches the hero at its start in tick 4 of every life, "
+              "before a player can act: move her further away\n");
+    // From a Tiled map the place is the one Tiled shows: the object's bottom-left corner.
+    EXPECT_EQ(test_util::run_tool(LVLCHECK + " --brief --source g.tmx " + Q(grd), nullptr, &err), 1);
+    EXPECT_NE(err.find("g.tmx: enemy 1 (from column 7, row 18, the object at pixel 112,352) reaches"),
+              std::string::npos) << err;
+    // The full report still walks the level, with the grandmas' moves undone: the same way
+    // to the exit as without them.
+    EXPECT_EQ(run_checker(Q(grd), &out), 1);
+    EXPECT_NE(out.find("exit: reached in 21 ticks"), std::string::npos) << out;
+}
+
+TEST(Lvlcheck, PicturesOfAFolderThatIsNoDataTreeAreRefusedInOneLine)
+{
+    // An empty folder, and the build folder given for its game folder: one line each, a
+    // failing status, no picture folder made and no level read.
+    std::string empty = test_util::make_temp_dir("lvlcheck_notree");
+    std::string build = std::string(BD_GAME_DIR).substr(0, std::string(BD_GAME_DIR).rfind('/'));
+    walled_level(&scratch, 20, 10);
+    std::string grd = tmp_path("notree.grd");
+    save(&scratch, grd);
+    struct Case {
+        const char* option;
+        std::string dir;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"--map", empty, "lvlcheck: --map " + empty + ": not a data tree of the game (it has no font/system.mxf)\n"},
+        {"--shots", build, "lvlcheck: --shots " + build + ": not a data tree of the game (it has no font/system.mxf); " +
+                               build + "/game is one\n"},
+    };
+    for (const Case& c : cases) {
+        std::string pictures = tmp_path("notree_pictures");
+        ASSERT_EQ(test_util::run_tool("rm -rf " + Q(pictures), nullptr, nullptr), 0);
+        std::string out, err;
+        EXPECT_EQ(test_util::run_tool(LVLCHECK + " " + c.option + " " + Q(c.dir) + " " + Q(pictures) + " " + Q(grd),
+                                      &out, &err), 2) << c.option;
+        EXPECT_EQ(err, c.says);
+        EXPECT_EQ(out, "");
+        struct stat st;
+        EXPECT_NE(stat(pictures.c_str(), &st), 0) << c.option << ": the picture folder was made";
+    }
+}

@@ -112,18 +112,11 @@ struct Screens : ::testing::Test {
         SDL_FillRect(crest, nullptr, SDL_MapRGB(crest->format, 255, 255, 255));
         SDL_Rect part = {0, 0, 4, 6};
         SDL_FillRect(crest, &part, SDL_MapRGB(crest->format, 0, 0, 250));
-        // The credits weight lives on from test to test in one process: every test starts
-        // at the cycle's first weight, as the game does.
-        cur_scr = SCR_CREDITS;
-        while (credits_alpha() != 0.0f)
-            render_credits();
-        shown_logo = 0;
-        menu_level = 0;
-        cl_pos = 0;
-        cl2_pos = 0;
+        // Every test starts as the program does (the credits at the cycle's first weight),
+        // on the menu of a new game.
+        game_reset();
         cur_scr = SCR_MENU;
-        active = 1;
-        lives = 10;
+        lives = NEW_GAME_LIVES;
         level = nullptr;
         clear_keys();
         SDL_FillRect(front, nullptr, 0);

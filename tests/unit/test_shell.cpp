@@ -130,13 +130,7 @@ struct Shell : ::testing::Test {
 
     void reset_globals()
     {
-        custom_level = 0;
-        memset(custom_lvl, 0, sizeof custom_lvl);
-        cur_level = 0;
-        cur_levels = 0;
-        score = 0;
-        lives = 0;
-        cur_scr = SCR_ENTER;
+        game_reset();
         level = nullptr;
     }
 
@@ -320,6 +314,67 @@ TEST_F(Shell, InitLeavesTheTitleAlarmArmed)
     EXPECT_EQ(loaded_name(), "level/level1.grd");
     EXPECT_EQ(score, 0);
     EXPECT_EQ(lives, 10);
+    rls();
+}
+
+// game_reset brings back every game-wide variable a fresh program starts with, whatever a
+// game left in them: also the credits' weight and the walking cycle, which only frames move.
+TEST_F(Shell, GameResetBringsBackTheStartOfTheProgram)
+{
+    init_caught();
+    ASSERT_NE(level, nullptr);
+    const struct { const char* name; int* var; int start; } globals[] = {
+        {"active", &active, 1},
+        {"cur_scr", &cur_scr, SCR_ENTER},
+        {"custom_level", &custom_level, 0},
+        {"score", &score, 0},
+        {"lives", &lives, 0},
+        {"cur_level", &cur_level, 0},
+        {"cur_levels", &cur_levels, 0},
+        {"shown_logo", &shown_logo, 0},
+        {"menu_level", &menu_level, 0},
+        {"cl_pos", &cl_pos, 0},
+        {"cl2_pos", &cl2_pos, 0},
+        {"offset", &offset, 0},
+        {"hero_ani", &hero_ani, 0},
+        {"jump", &jump, 0},
+        {"jump_ok", &jump_ok, 0},
+        {"shoot_ani", &shoot_ani, 0},
+        {"hero.pos", &hero.pos, 0},
+        {"hero.frame", &hero.frame, 0},
+        {"hero.dir", &hero.dir, 0},
+        {"evil[0].set", &evil[0].set, 0},
+        {"evil[9].pos", &evil[EVIL_SLOTS - 1].pos, 0},
+        {"emiter[0].busy", &emiter[0].busy, 0},
+    };
+    // A game that has run: the credits shown for five frames, the hero walked two, the rest
+    // set by hand.
+    cur_scr = SCR_CREDITS;
+    for (int i = 0; i < 5; i++)
+        render_credits();
+    ASSERT_NE(credits_alpha(), 0.0f);
+    lives = NEW_GAME_LIVES;
+    hero_ani = jump_ok = 1;
+    draw_play(front, level);
+    draw_play(front, level);
+    ASSERT_EQ(hero.frame, 2);
+    for (const auto& g : globals)
+        *g.var = g.start + 3;
+    snprintf(custom_lvl, sizeof custom_lvl, "%s", "mine.grd");
+    render_enter_level();
+
+    game_reset();
+    for (const auto& g : globals)
+        EXPECT_EQ(*g.var, g.start) << g.name;
+    EXPECT_EQ(custom_lvl[0], 0);
+    EXPECT_EQ(sbuf[0], 0);
+    EXPECT_EQ(lifebuf[0], 0);
+    EXPECT_EQ(alarm_callback(), nullptr);
+    EXPECT_EQ(credits_alpha(), 0.0f) << "the credits' weight";
+    EXPECT_NE(level, nullptr) << "the level record stays for rls";
+    hero_ani = jump_ok = 1;
+    draw_play(front, level);
+    EXPECT_EQ(hero.frame, 1) << "the walking cycle starts again";
     rls();
 }
 

@@ -153,14 +153,7 @@ struct Texts : ::testing::Test {
         small = SDL_InitFont("font/e.mxf");
         ASSERT_NE(large, nullptr);
         ASSERT_NE(small, nullptr);
-        custom_level = 0;
-        cur_level = 0;
-        cur_levels = 0;
-        shown_logo = 0;
-        menu_level = 0;
-        cl_pos = 0;
-        cl2_pos = 0;
-        active = 1;
+        game_reset();
     }
 
     void TearDown() override

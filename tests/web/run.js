@@ -909,8 +909,9 @@ tests.serve_js = async t => {
   }
 };
 
-// The clock's and the pictures' tests live in their own file.
+// The clock's and the pictures' tests, and Play again's, live in files of their own.
 require('./clock_pictures')(tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES });
+require('./play_again')(tests, { cdp, flatLevel, isMenu, isIntro, isPlay, AFTER_PASSES });
 
 // Running ------------------------------------------------------------------------------------
 

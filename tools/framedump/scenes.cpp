@@ -89,6 +89,7 @@ const char* credits_name(int index)
 
 int draw_scenes(unsigned seed, frame_sink sink)
 {
+    game_reset();  // the credits' weight and the walk from their first step, as at start-up
     init();
     set_alarm(0, nullptr);  // nothing runs between the frames
     if (!level || !logo || !bg[0] || !hgfx[0])

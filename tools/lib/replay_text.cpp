@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game.h"
+#include "progress.h"
 #include "io.h"
 #include "level.h"
 

@@ -82,6 +82,30 @@ int on_exit();
 // 1 when fault f shows in state s.
 int state_fault(const HeroState& s, int f);
 
+// A grandma that touches the hero before a player can act: her slot, her start cell and
+// the tick of the life in which the hero dies.
+struct StartKill {
+    int slot;
+    int cell;
+    int tick;
+};
+
+// The ticks of a life in which a touch comes before a player can act. After the intro's
+// Enter (or a death, which brings every grandma back to her start) the player must see the
+// play screen, find the hero and choose a key; a quick choice takes about 400 ms, and the
+// tick reads the keys every 80 ms, so the first key a player presses in answer is read in
+// the sixth tick. That tick's contact test still measures the figures where the frame
+// before drew them, so a touch in any of ticks 1 to 6 cannot be helped: neither by a
+// shot (a dying grandma walks and kills for three more ticks) nor by a step (she follows
+// at the hero's pace).
+constexpr int REACT_TICKS = 6;
+
+// Plays the first REACT_TICKS ticks of a life of l (the hero at its start, every grandma
+// at hers, nothing held) with the game's own tick and frames, each grandma alone, and
+// lists those that kill the hero in them. Figures the data tree has not loaded are drawn
+// as blank pictures of their documented size (HERO_COLUMNS x HERO_ROWS cells), which the
+// contact test measures. Every global the game plays with is as before afterwards.
+std::vector<StartKill> start_kills(_Level* l);
 // Searches the current level (the global `level`) from the hero as load_level left it.
 void search_level(SearchResult* r);
 // The hero's map cell (offset + pos) at start and after each of moves.

@@ -1,7 +1,8 @@
 // main.cpp: lvlcheck, the level checker: loads each level file with the game's own loader,
 // searches every way the hero can move through it with the game's own tick, and fails a
-// level whose exit cannot be reached, that ends before the player moves, or where the hero
-// or a grandma falls through a column's end.
+// level whose exit cannot be reached, that ends before the player moves, where a grandma
+// reaches the hero's start before the player can act, or where the hero or a grandma falls
+// through a column's end.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
 //            [--replay FILE] [--trace FILE] [--data DATA] [--shots DATA OUTDIR]
@@ -210,6 +211,20 @@ void check_enemies()
         evil[i].set = -1;
 }
 
+// A grandma on the hero's start, or walking into it within the first ticks, kills the hero
+// at the start of every life, whatever the player does: the game is over in seconds.
+void check_start_kills(_Level* l)
+{
+    for (const StartKill& k : start_kills(l)) {
+        char text[256];
+        snprintf(text, sizeof text,
+                 "enemy %d (from %s) reaches the hero at its start in tick %d of every life, "
+                 "before a player can act: move her further away",
+                 k.slot, figure_place(k.cell, HERO_ROWS).c_str(), k.tick);
+        fail(text);
+    }
+}
+
 // Writes one output file whole (io_write) or fails the run with the reason.
 void write_output(const char* file, const std::string& bytes)
 {
@@ -415,6 +430,7 @@ void check_level(const char* file, const Options& o)
     if (o.shot_dir)
         save_shot(file, l, o);
     check_enemies();
+    check_start_kills(l);
     int items = count_items(l);
     _Item start_items[ITEM_SLOTS];
     memcpy(start_items, l->items, sizeof start_items);
@@ -513,6 +529,41 @@ int parse_args(int argc, char** argv, Options* o)
     return !o->levels.empty();
 }
 
+// The files that make a folder the game's data tree for the pictures: without them the
+// game's loader would name every missing picture and the map would be drawn black.
+const char* const tree_files[] = {
+    "font/system.mxf",  // the game's fonts
+    "font/e.mxf",
+    "img/bg.bmp",       // the play screen's background
+    "img/black.bmp",    // the first tile
+};
+
+int regular_file(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// 1 when dir is a data tree; else says so in one line, naming a data tree beneath it (the
+// build folder given for its game folder) when there is one. A path that is no folder at
+// all passes, for the loader to give its reason (no such file, not a folder).
+int data_tree(const char* option, const char* dir)
+{
+    struct stat st;
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
+        return 1;
+    for (const char* f : tree_files) {
+        if (regular_file(std::string(dir) + "/" + f))
+            continue;
+        std::string below = std::string(dir) + "/game";
+        std::string hint = regular_file(below + "/" + f) ? "; " + below + " is one" : "";
+        fprintf(stderr, "lvlcheck: %s %s: not a data tree of the game (it has no %s)%s\n", option, dir, f,
+                hint.c_str());
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -526,6 +577,8 @@ int main(int argc, char** argv)
     }
     // One data tree serves both pictures; the first view's, when both are given.
     const char* data = o.shot_data ? o.shot_data : o.map_data ? o.map_data : o.proof_data;
+    if (data && !data_tree(o.shot_data ? "--shots" : o.map_data ? "--map" : "--data", data))
+        return 2;
     for (const char* dir : {o.shot_dir, o.map_dir})
         if (dir && mkdir(dir, 0777) != 0 && errno != EEXIST) {
             fprintf(stderr, "lvlcheck: %s: cannot make the folder: %s\n", dir, strerror(errno));

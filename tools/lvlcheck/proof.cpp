@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game.h"
+#include "progress.h"
 #include "io.h"
 #include "outfile.h"
 #include "replay.h"

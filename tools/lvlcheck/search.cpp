@@ -362,3 +362,111 @@ int replay_keys(const HeroState& start, const std::vector<int>& keys, int tail)
     }
     return -1;
 }
+
+namespace {
+
+constexpr int FIGURE_W = HERO_COLUMNS * CELL_PIXELS;  // the hero's and a grandma's pictures
+constexpr int FIGURE_H = HERO_ROWS * CELL_PIXELS;
+constexpr int HERO_SLOTS = sizeof hgfx / sizeof hgfx[0];
+
+// Blank pictures put into the empty figure slots for the contact test, and taken out again.
+struct StandIns {
+    SDL_Surface* made[HERO_SLOTS + EVIL_SET_FRAMES];
+    SDL_Surface** slot[HERO_SLOTS + EVIL_SET_FRAMES];
+    int count;
+};
+
+void put_stand_in(StandIns* s, SDL_Surface** slot)
+{
+    if (*slot)
+        return;
+    SDL_Surface* img = SDL_CreateRGBSurface(SDL_SWSURFACE, FIGURE_W, FIGURE_H, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (!img)
+        return;
+    *slot = img;
+    s->made[s->count] = img;
+    s->slot[s->count] = slot;
+    s->count++;
+}
+
+void take_stand_ins(StandIns* s)
+{
+    for (int i = 0; i < s->count; i++) {
+        *s->slot[i] = nullptr;
+        SDL_FreeSurface(s->made[i]);
+    }
+    s->count = 0;
+}
+
+// A life as the game starts one after a death: the view at the map's left edge, the hero
+// at its start with no jump or shot running, no bullets, and the grandma of slot alone.
+void start_life(const _Level* l, int slot)
+{
+    offset = 0;
+    hero.pos = l->hero_start;
+    hero.frame = 0;
+    hero.dir = 1;
+    hero.x = 0;
+    hero.y = 0;
+    jump = 0;
+    jump_ok = 1;
+    shoot_ani = 0;
+    hero_ani = 0;
+    init_particles(emiter);
+    build_evil(l);
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        if (i != slot)
+            evil[i].set = -1;
+}
+
+}  // namespace
+
+std::vector<StartKill> start_kills(_Level* l)
+{
+    std::vector<StartKill> kills;
+    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (!screen)
+        return kills;
+    StandIns s;
+    s.count = 0;
+    for (int i = 0; i < HERO_SLOTS; i++)
+        put_stand_in(&s, &hgfx[i]);
+    for (int i = 0; i < EVIL_SET_FRAMES; i++)
+        put_stand_in(&s, &evil_gfx[i]);
+
+    _Level* kept_level = level;
+    const _Hero kept_hero = hero;
+    const int kept[] = {offset, jump, jump_ok, shoot_ani, hero_ani, lives, score};
+    _Item items[ITEM_SLOTS];
+    memcpy(items, l->items, sizeof items);
+    level = l;
+    for (int slot = 0; slot < EVIL_SLOTS; slot++) {
+        if (l->evil_start[slot] == 0)
+            continue;
+        start_life(l, slot);
+        lives = 1;
+        // A frame comes first: the contact test reads where the last frame drew each figure.
+        for (int t = 1; t <= REACT_TICKS && lives == 1; t++) {
+            draw_play(screen, l);
+            run_tick(0);
+            if (lives != 1)
+                kills.push_back(StartKill{slot, l->evil_start[slot], t});
+        }
+        memcpy(l->items, items, sizeof items);
+    }
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        evil[i].set = -1;
+    init_particles(emiter);
+    level = kept_level;
+    hero = kept_hero;
+    offset = kept[0];
+    jump = kept[1];
+    jump_ok = kept[2];
+    shoot_ani = kept[3];
+    hero_ani = kept[4];
+    lives = kept[5];
+    score = kept[6];
+    take_stand_ins(&s);
+    SDL_FreeSurface(screen);
+    return kills;
+}

@@ -32,15 +32,10 @@ int shot_level(_Level* l, const char* path, std::string* why)
             l->items[i].type = 1 + i % ITEM_KINDS;
     }
     // A new game's counters, and the hero standing as it does once the intro has run.
-    score = 0;
+    game_reset();
     lives = NEW_GAME_LIVES;
-    jump = 0;
     jump_ok = 1;
-    hero_ani = 0;
-    shoot_ani = 0;
-    offset = 0;
     hero.pos = l->hero_start;
-    hero.frame = 0;
     hero.dir = 1;
     build_evil(l);
     init_particles(emiter);
