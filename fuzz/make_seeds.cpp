@@ -1,6 +1,7 @@
 // make_seeds.cpp: writes the fuzzers' seed corpora from the built data tree: the shipped
 // levels, the shortest way through each as play input, both fonts with the game's texts and
-// scales, and the game's pictures with one of them written again in every BMP layout SDL reads.
+// scales, the game's pictures with one of them written again in every BMP layout SDL reads,
+// and recorded runs through each level.
 //
 //   make_seeds GAME_DIR OUT_DIR      (OUT_DIR/<target>/ for each fuzz target)
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include "files.h"
 #include "game.h"
 #include "level.h"
+#include "replay_text.h"
 #include "lvlcheck.h"
 #include "tiled.h"
 #include "play_input.h"
@@ -520,6 +522,41 @@ void picture_seeds(const std::string& game, const std::string& out)
     }
 }
 
+// fuzz_replay's seeds: for each shipped level a run on the sets that loads it, walks the
+// menu and plays its shortest way to the exit, through the replay text compiler; and one of
+// each of its records at their edges.
+void replay_seeds(const std::string& game, const std::string& out)
+{
+    make_dir(out + "/fuzz_replay");
+    for (int set = 0; set < 2; set++) {
+        for (int n = 1; n <= SET_LEVELS; n++) {
+            const std::string path = game + "/" + level_str[set] + "level/level" + std::to_string(n) + ".grd";
+            std::string text = "sets\nload set 0 level 1 kinds cycle\nload set " + std::to_string(set) +
+                               " level " + std::to_string(n) + " seed " + std::to_string(n * 977) +
+                               " kinds cycle\npass 6\nfire\npass 3\nfire space\npass 3\nfire down/space\n"
+                               "pass enter\npace " + std::to_string(1 + n % 5) + "\n";
+            for (int k : exit_keys(path, 0)) {
+                std::string word;
+                if (k & KEY_LEFT)
+                    word += "+left";
+                if (k & KEY_RIGHT)
+                    word += "+right";
+                if (k & KEY_JUMP)
+                    word += "+jump";
+                text += "tick " + (word.empty() ? std::string("-") : word.substr(1)) + "\n";
+            }
+            text += "pass 2 shot+button1+hat-left\nend escape\n";
+            std::string bytes, why;
+            if (!replay_text_compile(text, "seed", "", game, "1.0.0", &bytes, &why)) {
+                fail(why);
+                continue;
+            }
+            write_bytes(out + "/fuzz_replay/set" + std::to_string(set) + "_level" + std::to_string(n) + ".bdr",
+                        Bytes(bytes.begin(), bytes.end()));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -538,6 +575,7 @@ int main(int argc, char** argv)
     tiled_seeds(game, out);
     font_seeds(game, out);
     picture_seeds(game, out);
+    replay_seeds(game, out);
     SDL_Quit();
     return failed;
 }

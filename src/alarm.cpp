@@ -7,6 +7,8 @@
 // the callback once, not in a burst.
 #include "alarm.h"
 
+#include "demo.h"
+
 static SDL_TimerCallback alarm_cb;
 static Uint32 alarm_ms;
 static Uint32 alarm_due;       // SDL_GetTicks when the next firing is due
@@ -38,10 +40,9 @@ void set_alarm(Uint32 interval, SDL_TimerCallback callback)
 
 void run_alarm()
 {
-    if (!alarm_cb)
-        return;
+    // A recorded run answers whether the alarm fires; the clock does otherwise.
     const Uint32 now = SDL_GetTicks();
-    if (!not_before(now, alarm_due))
+    if (!demo_alarm(alarm_cb != nullptr, alarm_cb && not_before(now, alarm_due), alarm_due) || !alarm_cb)
         return;
     SDL_TimerCallback cb = alarm_cb;
     const Uint32 period = alarm_ms;

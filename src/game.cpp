@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "SDL_mxf.h"
+#include "demo.h"
 #include "files.h"
 #include "interface.h"
 #include "level.h"
@@ -153,6 +154,23 @@ static SDL_Surface* fit_icon(SDL_Surface* pic)
 
 int game_start(int argc, char* argv[])
 {
+    DemoCommand cmd;
+    if (!demo_command_line(argc, argv, &cmd))
+        return 1;
+    // With the new options the --run level is settled first, so that a recording names it
+    // and a replay that cannot play is refused before a window opens.
+    if (cmd.extended && cmd.run)
+        read_run_path(cmd.run);
+    if (cmd.extended && !demo_start(&cmd))
+        return 1;
+    if (cmd.timedemo) {
+        // As fast as the machine draws, whatever the player's own setting.
+#ifdef _WIN32
+        _putenv_s("SDL12COMPAT_SYNC_TO_VBLANK", "0");
+#else
+        setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);
+#endif
+    }
     // Library defaults that suit a pixel-art game; the player's own environment wins.
     platform_set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
     platform_set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
@@ -161,9 +179,12 @@ int game_start(int argc, char* argv[])
     stop_signal = 0;
     platform_catch_stop(on_stop_signal);
 
-    if (SDL_Init(INIT_FLAGS) < 0)
+    if (SDL_Init(INIT_FLAGS) < 0) {
+        demo_stop();
         return -1;
+    }
     if (unseen_driver()) {
+        demo_stop();
         SDL_Quit();
         return -1;
     }
@@ -172,45 +193,56 @@ int game_start(int argc, char* argv[])
     if (icon)
         SDL_WM_SetIcon(icon, nullptr);
 
-    Uint32 flags = 0;
-    if (argc == 2 && strcmp(argv[1], "--full") == 0)
-        flags = FULL_SCREEN;
+    const Uint32 flags = cmd.full ? FULL_SCREEN : 0;
     front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, 0, flags);
-    if (!front)
+    if (!front) {
+        demo_stop();
         return -1;
+    }
     SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
     SDL_JoystickEventState(1);
     stick = SDL_JoystickOpen(0);
-    if (argc == 3 && strcmp(argv[1], "--run") == 0)
-        read_run_path(argv[2]);
+    if (!cmd.extended && cmd.run)
+        read_run_path(cmd.run);
 
     init();
     // A start-up slower than the title delay still has the title alarm run before the
-    // first frame, so the menu shows as soon as the loop starts.
+    // first frame, so the menu shows as soon as the loop starts. A recorded run counts
+    // this check as its pass 0.
+    demo_pass_begin();
     run_alarm();
+    demo_pass_end();
     in_loop = 1;
     return 0;
 }
 
 void game_pass()
 {
+    demo_pass_begin();
     SDL_FillRect(front, nullptr, 0);
     render();
     if (SDL_PollEvent(&event)) {
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
             active = 0;
-        else if (event.type == SDL_QUIT)
+            demo_ended(END_ESCAPE);
+        } else if (event.type == SDL_QUIT) {
             active = 0;
+            demo_ended(END_CLOSE);
+        }
     }
     SDL_Flip(front);
     run_alarm();
-    if (stop_signal)
+    if (stop_signal) {
         active = 0;
+        demo_ended(END_SIGNAL);
+    }
+    demo_pass_end();
 }
 
 void game_stop()
 {
     in_loop = 0;
+    demo_stop();
     set_alarm(0, nullptr);
     rls();
     SDL_FreeSurface(icon);
@@ -223,12 +255,13 @@ void game_stop()
 extern "C" int SDL_main(int argc, char* argv[])
 {
     platform_entry(&argc, &argv);
-    if (game_start(argc, argv) < 0)
-        return -1;
+    const int started = game_start(argc, argv);
+    if (started != 0)
+        return started < 0 ? -1 : 1;
     while (active == 1)
         game_pass();
     game_stop();
-    return 0;
+    return demo_failed() ? 1 : 0;
 }
 
 void render()

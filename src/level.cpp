@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "demo.h"
 #include "files.h"
 #include "game.h"
+#include "trace.h"
 
 _Level* level;
 _Hero hero;
@@ -429,7 +431,7 @@ static long long hero_cell()
     return static_cast<long long>(offset) + hero.pos;
 }
 
-int key_down(int k)
+int key_held(int k)
 {
     int count = 0;
     const Uint8* keys = SDL_GetKeyState(&count);
@@ -437,14 +439,29 @@ int key_down(int k)
 }
 
 // With no pad opened every pad read is 0.
-int pad_button(int b)
+int pad_button_held(int b)
 {
     return stick && SDL_JoystickGetButton(stick, b);
 }
 
-int pad_hat()
+int pad_hat_held()
 {
     return stick ? SDL_JoystickGetHat(stick, 0) : 0;
+}
+
+int key_down(int k)
+{
+    return demo_mode != DEMO_OFF ? demo_key(k) : key_held(k);
+}
+
+int pad_button(int b)
+{
+    return demo_mode != DEMO_OFF ? demo_pad_button(b) : pad_button_held(b);
+}
+
+int pad_hat()
+{
+    return demo_mode != DEMO_OFF ? demo_pad_hat() : pad_hat_held();
 }
 
 static void vertical_step()
@@ -474,14 +491,15 @@ static void vertical_step()
 
 Uint32 proccess_game(Uint32 interval)
 {
-    if (!level)
-        return interval;
-    const int idle = check_input();
-    proc_collect();
-    proc_particles(emiter);
-    vertical_step();
-    if (idle == 1)
-        hero_ani = 0;
+    if (level) {
+        const int idle = check_input();
+        proc_collect();
+        proc_particles(emiter);
+        vertical_step();
+        if (idle == 1)
+            hero_ani = 0;
+    }
+    trace_tick();
     return interval;
 }
 

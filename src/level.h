@@ -145,6 +145,11 @@ int key_down(int k);
 int pad_button(int b);
 // The pad's hat 0 (SDL_HAT_* bits); 0 with no pad.
 int pad_hat();
+// The same three as SDL has them now. While a run is recorded or played back (demo.h) the
+// three above answer from the run's input word, which the recorder takes from these.
+int key_held(int k);
+int pad_button_held(int b);
+int pad_hat_held();
 
 // Cells a step tests, relative to the top-left cell of the figure (the hero's and an
 // enemy's alike); a step is taken only when all five are free.

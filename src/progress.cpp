@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "alarm.h"
+#include "demo.h"
 #include "game.h"
 #include "interface.h"
 #include "level.h"
@@ -54,8 +55,9 @@ void reload_level()
         level = nullptr;
     }
     level = load_level(path);
+    const Uint32 seed = demo_level_seed(level, SDL_GetTicks());
     if (level) {
-        srand(SDL_GetTicks());
+        srand(seed);
         for (_Item& item : level->items) {
             if (item.type == 0)
                 continue;
@@ -64,6 +66,7 @@ void reload_level()
             while (item.type == 0);
         }
     }
+    demo_level_kinds(level);
     offset = 0;
     init_particles(emiter);
     cur_scr = SCR_ENTER;

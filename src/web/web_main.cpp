@@ -44,8 +44,10 @@ static void frame()
 
 static int start()
 {
-    if (game_start(arg_count, args) < 0) {
-        report_end(-1);
+    // 1: a refused recorded-run option, said on stderr; nothing was started.
+    const int started = game_start(arg_count, args);
+    if (started != 0) {
+        report_end(started < 0 ? -1 : 1);
         return -1;
     }
     // 0 frames a second: the browser's display rate, through requestAnimationFrame.

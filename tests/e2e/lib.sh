@@ -579,3 +579,20 @@ e2e_release_open()
 {
     : >"$E2E_TMP/hold/$1"
 }
+
+# --- Recorded runs ------------------------------------------------------------------------
+
+# e2e_headless DIR COMMAND [ARGS...]: runs COMMAND in DIR to its end, with the game's
+# environment (as e2e_launch gives it) and SDL's dummy video driver, no window; its output
+# in E2E_TMP/headless.out and .err; its exit status is the function's.
+e2e_headless()
+{
+    local dir=$1 env=("${E2E_ENV[@]}") joined
+    shift
+    if [ ${#E2E_LIBRARY_PATH[@]} -gt 0 ]; then
+        joined=$(IFS=:; echo "${E2E_LIBRARY_PATH[*]}")
+        env+=("LD_LIBRARY_PATH=$joined${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
+    fi
+    (cd "$dir" && env "${env[@]}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@") \
+        >"$E2E_TMP/headless.out" 2>"$E2E_TMP/headless.err" </dev/null
+}

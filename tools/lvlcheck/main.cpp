@@ -5,7 +5,8 @@
 // through a column's end.
 //
 //   lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] [--no-enemies FILE]
-//            [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...
+//            [--replay FILE] [--trace FILE] [--data DATA] [--shots DATA OUTDIR]
+//            [--map DATA OUTDIR] [--plain] LEVEL.grd...
 //
 // --brief prints nothing but the failures, each as "LEVEL: why" on the error stream, as a
 // compiler does (the data build runs it so); --source NAME names the level NAME there
@@ -14,7 +15,10 @@
 // keys (X key names: Left Right a) for the e2e test; --no-enemies writes a copy of the
 // (last) level file without its enemies; --shots loads the pictures of the data tree DATA
 // and saves each level's first view in OUTDIR; --map saves a PNG of each whole level,
-// with its start, its exits and the shortest path marked, in OUTDIR (--plain: unmarked).
+// with its start, its exits and the shortest path marked, in OUTDIR (--plain: unmarked);
+// --replay writes the shortest path as a recorded run of the (last) level given with --run,
+// which the game plays to the exit, and --trace the tick trace the game shows playing it;
+// both draw the game's frames with the pictures of the data tree DATA (--data).
 #include <SDL.h>
 
 #include <sys/stat.h>
@@ -33,6 +37,7 @@
 #include "game.h"
 #include "io.h"
 #include "lvlcheck.h"
+#include "proof.h"
 
 namespace {
 
@@ -54,6 +59,9 @@ struct Options {
     const char* moves_file;
     const char* hold_file;
     const char* strip_file;
+    const char* replay_file;
+    const char* trace_file;
+    const char* proof_data;
     const char* shot_data;
     const char* shot_dir;
     const char* map_data;
@@ -426,6 +434,8 @@ void check_level(const char* file, const Options& o)
     int items = count_items(l);
     _Item start_items[ITEM_SLOTS];
     memcpy(start_items, l->items, sizeof start_items);
+    static _Level as_read;  // the record before the search takes its items, for the proof
+    memcpy(&as_read, l, sizeof as_read);
     SearchResult r;
     search_level(&r);
     say("  search: %d hero states reachable, furthest column %d, %d of %d items within reach\n",
@@ -448,10 +458,21 @@ void check_level(const char* file, const Options& o)
         fail("the hero never comes to rest at the start");
     }
     report_faults(r);
-    if (r.found)
+    if (r.found) {
         report_path(r, o);
-    else if (!r.start_exit)
+        std::string proof_why;
+        int reaches = 0;
+        if ((o.replay_file || o.trace_file) &&
+            !write_proof(file, &as_read, r, o.replay_file, o.trace_file, &reaches, &proof_why))
+            fail(("cannot write the proof: " + proof_why).c_str());
+        else if (o.replay_file || o.trace_file)
+            // Not a failure of the level: the search leaves the grandmas to the player.
+            fprintf(brief_name ? stderr : stdout, "%s%sproof: %s\n", brief_name ? brief_name : "  ",
+                    brief_name ? ": " : "", reaches ? "the recorded run reaches the exit"
+                    : "the recorded run loses a life to a grandma on the way");
+    } else if (!r.start_exit) {
         fail("the exit cannot be reached");
+    }
     if (o.strip_file)
         write_without_enemies(file, o.strip_file);
     level = nullptr;
@@ -461,7 +482,7 @@ void check_level(const char* file, const Options& o)
 
 int parse_args(int argc, char** argv, Options* o)
 {
-    *o = Options{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+    *o = Options{0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         const char** want = nullptr;
@@ -481,6 +502,12 @@ int parse_args(int argc, char** argv, Options* o)
             want = &o->hold_file;
         else if (!strcmp(a, "--no-enemies"))
             want = &o->strip_file;
+        else if (!strcmp(a, "--replay"))
+            want = &o->replay_file;
+        else if (!strcmp(a, "--trace"))
+            want = &o->trace_file;
+        else if (!strcmp(a, "--data"))
+            want = &o->proof_data;
         if (!strcmp(a, "--shots") || !strcmp(a, "--map")) {
             if (i + 2 >= argc)
                 return 0;
@@ -544,12 +571,13 @@ int main(int argc, char** argv)
     Options o;
     if (!parse_args(argc, argv, &o)) {
         fprintf(stderr, "usage: lvlcheck [--brief] [--source NAME] [--moves FILE] [--hold FILE] "
-                        "[--no-enemies FILE] [--shots DATA OUTDIR] [--map DATA OUTDIR] [--plain] LEVEL.grd...\n");
+                        "[--no-enemies FILE] [--replay FILE] [--trace FILE] [--data DATA] [--shots DATA OUTDIR] [--map DATA OUTDIR] "
+                        "[--plain] LEVEL.grd...\n");
         return 2;
     }
     // One data tree serves both pictures; the first view's, when both are given.
-    const char* data = o.shot_data ? o.shot_data : o.map_data;
-    if (data && !data_tree(o.shot_data ? "--shots" : "--map", data))
+    const char* data = o.shot_data ? o.shot_data : o.map_data ? o.map_data : o.proof_data;
+    if (data && !data_tree(o.shot_data ? "--shots" : o.map_data ? "--map" : "--data", data))
         return 2;
     for (const char* dir : {o.shot_dir, o.map_dir})
         if (dir && mkdir(dir, 0777) != 0 && errno != EEXIST) {
