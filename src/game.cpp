@@ -165,11 +165,7 @@ int game_start(int argc, char* argv[])
         return 1;
     if (cmd.timedemo) {
         // As fast as the machine draws, whatever the player's own setting.
-#ifdef _WIN32
-        _putenv_s("SDL12COMPAT_SYNC_TO_VBLANK", "0");
-#else
-        setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);
-#endif
+        platform_set_env("SDL12COMPAT_SYNC_TO_VBLANK", "0");
     }
     // Library defaults that suit a pixel-art game; the player's own environment wins.
     platform_set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
