@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace {
 
@@ -34,13 +35,15 @@ SDL_Surface* raw_picture(const uint8_t* data, size_t size)
 
 void check(SDL_Surface* picture, int size)
 {
-    const char* why = nullptr;
-    SDL_Surface* icon = make_icon(picture, size, &why);
-    if (!icon && !why)
-        __builtin_trap();
-    if (icon && (icon->w != size || icon->h != size))
-        __builtin_trap();
-    SDL_FreeSurface(icon);
+    for (auto make : {make_icon, make_maskable_icon}) {
+        const char* why = nullptr;
+        SDL_Surface* icon = make(picture, size, &why);
+        if (!icon && !why)
+            __builtin_trap();
+        if (icon && (icon->w != size || icon->h != size))
+            __builtin_trap();
+        SDL_FreeSurface(icon);
+    }
 }
 
 }  // namespace

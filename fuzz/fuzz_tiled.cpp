@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../tools/grdc/tiled.h"
+#include "tiled.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

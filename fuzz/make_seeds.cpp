@@ -18,7 +18,7 @@
 #include "level.h"
 #include "replay_text.h"
 #include "lvlcheck.h"
-#include "../tools/grdc/tiled.h"
+#include "tiled.h"
 #include "play_input.h"
 
 namespace {

@@ -15,6 +15,12 @@ set -euo pipefail
 usage() { echo "usage: scripts/try-level.sh FILE.txt|FILE.tmx|FILE.tmj|FILE.grd" >&2; exit 2; }
 [ $# -eq 1 ] || usage
 src=$1
+# Tiled's F5 on a map never saved hands over an empty name.
+if [ -z "$src" ]; then
+    echo "try-level: the map has no file yet: save it (File > Save As) outside the build folder," \
+        "for instance in assets/levels/, then press F5 again" >&2
+    exit 2
+fi
 [ -f "$src" ] || { echo "$src: no such file" >&2; exit 1; }
 
 # A level file is binary (every one grdc writes holds NUL bytes, which no level text or map
@@ -28,6 +34,16 @@ level_file()
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BD_BUILD:-$root/build}
 out=${TRY_LEVEL_DIR:-$build/try}
+
+# The kit's maps of the shipped levels are the build's: the next build writes them again from
+# their sources, so edits saved there would be lost.
+kit=$(realpath -m "$build/tiled")
+case "$(realpath -m "$src")" in
+    "$kit"/*)
+        echo "try-level: $src is the build's copy of a shipped level, written again by every build:" \
+            "save your map outside $build (File > Save As), for instance in assets/levels/, then press F5 again" >&2
+        exit 1 ;;
+esac
 
 if [ "${TRY_LEVEL_BUILT:-}" != 1 ]; then
     "$root/scripts/setup.sh" --play

@@ -9,3 +9,10 @@ if(CMAKE_GENERATOR STREQUAL "Ninja")
     LABELS levels TIMEOUT 120
     ENVIRONMENT "SOURCE_DIR=${CMAKE_SOURCE_DIR};TOOLS_DIR=${CMAKE_BINARY_DIR}/tools;WORK=${CMAKE_CURRENT_BINARY_DIR}/tmp/level_build;BUILD_DIR=${CMAKE_BINARY_DIR}")
 endif()
+# Two sources of one level are named both, in one line, before CMake meets two rules.
+if(CMAKE_GENERATOR STREQUAL "Ninja")
+  add_test(NAME level_build_two_sources COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/level_two_sources.sh)
+  set_tests_properties(level_build_two_sources PROPERTIES
+    LABELS levels TIMEOUT 60
+    ENVIRONMENT "SOURCE_DIR=${CMAKE_SOURCE_DIR};TOOLS_DIR=${CMAKE_BINARY_DIR}/tools;WORK=${CMAKE_CURRENT_BINARY_DIR}/tmp/level_two_sources")
+endif()

@@ -26,24 +26,36 @@ set_source_files_properties(src/web/web_stb.cpp PROPERTIES COMPILE_OPTIONS -w)
 target_include_directories(bdcore BEFORE PUBLIC src/web)
 target_include_directories(bdcore PUBLIC src src/SDL_mxf)
 
-set(web_link_options
-  -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_web_timer_fires)
-# The game itself is a module the page starts (createBrambledash): the page fetches the
-# WebAssembly and the data itself, to show their progress and their failures.
-set(game_link_options
-  -sMODULARIZE=1 -sEXPORT_NAME=createBrambledash -sEXPORTED_RUNTIME_METHODS=FS
-  -sEXPORTED_FUNCTIONS=_main,_web_timer_fires,_web_touch_key,_web_set_paused,_web_paused,_web_quit,_web_play_again)
+set(web_link_options -sINITIAL_MEMORY=64MB)
 foreach(part img font level Tarnwick)
   list(APPEND web_link_options "SHELL:--preload-file ${BD_WEB_DATA}/${part}@/${part}")
 endforeach()
-
-add_executable(brambledash src/web/web_main.cpp)
-target_link_libraries(brambledash PRIVATE bdcore)
-target_link_options(brambledash PRIVATE ${web_link_options} ${game_link_options})
-set_target_properties(brambledash PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
 file(GLOB_RECURSE web_data CONFIGURE_DEPENDS ${BD_WEB_DATA}/*.bmp ${BD_WEB_DATA}/*.mxf ${BD_WEB_DATA}/*.grd)
-set_property(TARGET brambledash APPEND PROPERTY LINK_DEPENDS ${web_data})
+# The game itself is a module the page starts (createBrambledash): the page fetches the
+# WebAssembly and the data itself, to show their progress and their failures. It exports
+# what the page calls, and nothing else.
+set(page_exports _main _web_touch_controls _web_touch_name _web_touch_screen _web_touch_label
+  _web_touch_control _web_set_paused _web_paused _web_quit _web_play_again)
+# What only the tests and the benchmark read: the count of the alarm's firings.
+set(probe_exports _web_timer_fires)
+string(JOIN , page_list ${page_exports})
+string(JOIN , probe_list ${page_exports} ${probe_exports})
+set(game_link_options -sMODULARIZE=1 -sEXPORT_NAME=createBrambledash
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString)
+
+# The shipped game, in the site; and the probe: the same game with the tests' exports too,
+# in probe/ beside a copy of the page, for the tests that count the alarm's firings.
+set(PROBE_DIR ${WEB_DIR}/probe)
+foreach(game brambledash brambledash_probe)
+  add_executable(${game} src/web/web_main.cpp)
+  target_link_libraries(${game} PRIVATE bdcore)
+  set_property(TARGET ${game} APPEND PROPERTY LINK_DEPENDS ${web_data})
+  set_target_properties(${game} PROPERTIES OUTPUT_NAME brambledash SUFFIX .js)
+endforeach()
+target_link_options(brambledash PRIVATE ${web_link_options} ${game_link_options} -sEXPORTED_FUNCTIONS=${page_list})
+set_target_properties(brambledash PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR})
+target_link_options(brambledash_probe PRIVATE ${web_link_options} ${game_link_options} -sEXPORTED_FUNCTIONS=${probe_list})
+set_target_properties(brambledash_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROBE_DIR})
 
 # The frame dump's scenes drawn by the web build, for the browser tests to hold against the
 # desktop's (tools/framedump).
@@ -86,20 +98,29 @@ foreach(page web/index.html web/manifest.webmanifest web/bench.html tests/web/fr
   list(APPEND web_pages ${to})
 endforeach()
 
-# The icons the native build made: the favicon and the manifest's.
+# The icons the native build made: the favicon and the manifest's (its hicolor sizes, and
+# the app's own in web/).
 set(web_icons)
+set(icon_names)
 foreach(size 32 48 64 128 256)
-  set(icon ${BD_WEB_ICONS}/${size}x${size}/brambledash.png)
+  list(APPEND web_icon_from ${BD_WEB_ICONS}/${size}x${size}/brambledash.png)
+  list(APPEND icon_names icon-${size}.png)
+endforeach()
+foreach(name icon-192 icon-512 icon-maskable-512)
+  list(APPEND web_icon_from ${BD_WEB_ICONS}/web/${name}.png)
+  list(APPEND icon_names ${name}.png)
+endforeach()
+foreach(icon name IN ZIP_LISTS web_icon_from icon_names)
   if(NOT EXISTS ${icon})
-    message(FATAL_ERROR "BD_WEB_ICONS=\"${BD_WEB_ICONS}\" holds no ${size}x${size}/brambledash.png: build the "
+    message(FATAL_ERROR "BD_WEB_ICONS=\"${BD_WEB_ICONS}\" holds no ${icon}: build the "
       "native icons first (ninja -C build install_files), as scripts/web.sh does")
   endif()
-  add_custom_command(OUTPUT ${SITE_DIR}/icon-${size}.png
-    COMMAND ${CMAKE_COMMAND} -DOUT=${SITE_DIR}/icon-${size}.png -P ${whole_output}
+  add_custom_command(OUTPUT ${SITE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${SITE_DIR}/${name} -P ${whole_output}
       ${CMAKE_COMMAND} -E copy ${icon} @TMP@
     DEPENDS ${icon} ${whole_output}
     VERBATIM)
-  list(APPEND web_icons ${SITE_DIR}/icon-${size}.png)
+  list(APPEND web_icons ${SITE_DIR}/${name})
 endforeach()
 
 set(web_gz)
@@ -118,11 +139,20 @@ list(APPEND web_gz ${SITE_DIR}/index.html.gz)
 
 # The service worker keeps this build for offline visits; its cache is named by a hash of
 # everything it keeps, so a new build replaces the old one (web/stamp.cmake).
-set(site_files index.html manifest.webmanifest brambledash.js brambledash.wasm brambledash.data
-  icon-32.png icon-48.png icon-64.png icon-128.png icon-256.png)
+set(site_files index.html manifest.webmanifest brambledash.js brambledash.wasm brambledash.data ${icon_names})
 add_custom_command(OUTPUT ${SITE_DIR}/sw.js ${SITE_DIR}/build.json
   COMMAND ${CMAKE_COMMAND} -DSITE=${SITE_DIR} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
     "-DFILES=${site_files}" -P ${CMAKE_SOURCE_DIR}/web/stamp.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/stamp.cmake brambledash ${web_pages} ${web_icons}
   VERBATIM)
-add_custom_target(web_site ALL DEPENDS ${web_pages} ${web_icons} ${web_gz} ${SITE_DIR}/sw.js)
+# The probe's page: the site's, with its build's number and sizes.
+set(probe_files)
+foreach(name index.html build.json)
+  add_custom_command(OUTPUT ${PROBE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${PROBE_DIR}/${name} -P ${whole_output}
+      ${CMAKE_COMMAND} -E copy ${SITE_DIR}/${name} @TMP@
+    DEPENDS ${SITE_DIR}/${name} brambledash_probe ${whole_output}
+    VERBATIM)
+  list(APPEND probe_files ${PROBE_DIR}/${name})
+endforeach()
+add_custom_target(web_site ALL DEPENDS ${web_pages} ${web_icons} ${web_gz} ${SITE_DIR}/sw.js ${probe_files})

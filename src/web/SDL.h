@@ -50,13 +50,21 @@ Uint8* web_get_key_state(int* numkeys);
 SDL_Joystick* web_joystick_open(int index);
 // The standard mapping's d-pad (buttons 12 to 15) read as hat 0.
 Uint8 web_joystick_get_hat(SDL_Joystick* stick, int hat);
-// How often the game's alarm has fired since the page started, for the tests.
+// How often the game's alarm has fired since the page started, for the tests' build.
 extern "C" int web_timer_fires();
 
 // The page's touch controls, the focus and the pause (web_touch.cpp). The page presses and
 // lets go of a control by its SDL 1.2 key code; a control touched only briefly stays down
 // until the game has read it.
 extern "C" void web_touch_key(int key, int down);
+// The page's touch controls: how many, each one's name, the screen their labels follow
+// (0 the title, else SCR_*), what control i does there ("" where nothing: the page hides
+// it), and control i pressed (1) or let go (0), as web_touch_key with its key.
+extern "C" int web_touch_controls();
+extern "C" const char* web_touch_name(int i);
+extern "C" int web_touch_screen();
+extern "C" const char* web_touch_label(int i);
+extern "C" void web_touch_control(int i, int down);
 // How many controls are down or waiting for the game to read them.
 extern "C" int web_touch_pending();
 // Sets the touched controls in the key state the game is handed.

@@ -54,7 +54,7 @@ static int start()
 }
 
 // The page's quit control: the same end as Escape.
-extern "C" EMSCRIPTEN_KEEPALIVE void web_quit()
+extern "C" void web_quit()
 {
     active = 0;
 }
@@ -62,7 +62,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_quit()
 // Play again: the game starts as a fresh page does, from the title. The desktop program
 // starts once, so the state it starts with is set back here (game_reset); everything else
 // is set by game_start (init, init_game and the level load).
-extern "C" EMSCRIPTEN_KEEPALIVE int web_play_again()
+extern "C" int web_play_again()
 {
     if (active == 1)
         return 0;  // still running

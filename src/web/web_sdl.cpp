@@ -464,8 +464,9 @@ Uint8* web_get_key_state(int* numkeys)
 // The alarm ------------------------------------------------------------------------------
 
 // The alarm is the game's own, kept from SDL_GetTicks between passes exactly as on the
-// desktop (alarm.cpp); the browser's timers are not used. The page reads how often it fired.
-extern "C" EMSCRIPTEN_KEEPALIVE int web_timer_fires()
+// desktop (alarm.cpp); the browser's timers are not used. The tests and the benchmark read
+// how often it fired: only their build of the game exports this (web/web.cmake).
+extern "C" int web_timer_fires()
 {
     return int(alarm_firings());
 }

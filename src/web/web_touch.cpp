@@ -1,12 +1,82 @@
 // web_touch.cpp: the page's own input and the pause, for the web layer: the on-screen
-// touch controls fed into the key state the game reads, every held key let go when the
-// picture loses the keyboard, and a game clock that stands still while the page pauses.
+// touch controls (which key each presses and what it is called on each screen) fed into
+// the key state the game reads, every held key let go when the picture loses the keyboard,
+// and a game clock that stands still while the page pauses.
 #define BD_WEB_LAYER
 #include <SDL.h>
 
 #include <emscripten.h>
 
 #include <cstring>
+
+#include "game.h"
+#include "interface.h"
+
+// The controls ------------------------------------------------------------------------------
+//
+// The one table of the touch controls: the page finds each by its name (its buttons'
+// data-control), presses it by its place here, and shows it with the label of the screen
+// the game is on. A control is shown only where its key does something the player can see:
+// Start does nothing on the menu, and Up, Down and Select on the credits would move and
+// choose in the menu hidden behind them (Select on its Exit would end the game).
+
+// What the labels follow: the title (the menu's screen before its panel shows) and the
+// game's screens by their SCR_ numbers.
+static constexpr int TITLE = 0;
+static constexpr int LABEL_SCREENS = 5;
+static_assert(SCR_ENTER < LABEL_SCREENS && SCR_GAME < LABEL_SCREENS && SCR_MENU < LABEL_SCREENS &&
+              SCR_CREDITS < LABEL_SCREENS && TITLE != SCR_ENTER && TITLE != SCR_GAME &&
+              TITLE != SCR_MENU && TITLE != SCR_CREDITS, "screens");
+
+struct touch_control {
+    const char* name;                    // the page's button (data-control)
+    int key;                             // the SDL 1.2 key it presses
+    const char* label[LABEL_SCREENS];    // by screen: what it does there, null where nothing
+};
+
+static const touch_control controls[] = {
+    //  name      key          title    intro    play          menu      credits
+    {"up",     SDLK_UP,     {nullptr, nullptr, nullptr,      "Up",     nullptr}},
+    {"down",   SDLK_DOWN,   {nullptr, nullptr, nullptr,      "Down",   nullptr}},
+    {"left",   SDLK_LEFT,   {nullptr, nullptr, "Walk left",  nullptr,  nullptr}},
+    {"right",  SDLK_RIGHT,  {nullptr, nullptr, "Walk right", nullptr,  nullptr}},
+    {"jump",   SDLK_a,      {nullptr, nullptr, "Jump",       nullptr,  nullptr}},
+    {"shoot",  SDLK_s,      {nullptr, nullptr, "Shoot",      nullptr,  nullptr}},
+    {"start",  SDLK_RETURN, {nullptr, "Start", nullptr,      nullptr,  "Back"}},
+    {"select", SDLK_SPACE,  {nullptr, nullptr, nullptr,      "Choose", nullptr}},
+};
+static constexpr int CONTROLS = int(sizeof controls / sizeof controls[0]);
+
+extern "C" int web_touch_controls()
+{
+    return CONTROLS;
+}
+
+extern "C" const char* web_touch_name(int i)
+{
+    return i >= 0 && i < CONTROLS ? controls[i].name : "";
+}
+
+extern "C" int web_touch_screen()
+{
+    if (cur_scr == SCR_MENU && shown_logo != 1)
+        return TITLE;
+    return cur_scr >= 0 && cur_scr < LABEL_SCREENS ? cur_scr : TITLE;
+}
+
+extern "C" const char* web_touch_label(int i)
+{
+    if (i < 0 || i >= CONTROLS)
+        return "";
+    const char* l = controls[i].label[web_touch_screen()];
+    return l ? l : "";
+}
+
+extern "C" void web_touch_control(int i, int down)
+{
+    if (i >= 0 && i < CONTROLS)
+        web_touch_key(controls[i].key, down);
+}
 
 // Touch controls ----------------------------------------------------------------------------
 //
@@ -31,7 +101,7 @@ static int valid(int key)
     return key > 0 && key < WEB_SDLK_LAST;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void web_touch_key(int key, int down)
+extern "C" void web_touch_key(int key, int down)
 {
     if (!valid(key))
         return;
@@ -109,7 +179,7 @@ static int paused;
 static Uint32 paused_at;     // SDL's ticks when the pause began
 static Uint32 paused_total;  // ms spent paused before it
 
-extern "C" EMSCRIPTEN_KEEPALIVE void web_set_paused(int on)
+extern "C" void web_set_paused(int on)
 {
     on = on ? 1 : 0;
     if (on == paused)
@@ -124,7 +194,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_set_paused(int on)
     paused = on;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int web_paused()
+extern "C" int web_paused()
 {
     return paused;
 }

@@ -347,6 +347,13 @@ std::vector<BadInput> bad_inputs()
     v.push_back({"name too long", make_text(base_rows(), "", "name " + std::string(257, 'x')), "1:262",
                  "longer than 256 bytes"});
     v.push_back({"bad escape", make_text(base_rows(), "", "name a\\q"), "1:7", "\\\\ or \\xHH"});
+    // The game's fonts draw printable ASCII alone: a letter beyond it is named, its bytes kept
+    // only as escapes.
+    v.push_back({"letter beyond the fonts", make_text(base_rows(), "", "name W\xc3\xa4lk"), "1:7",
+                 "'\xc3\xa4' (U+00E4) is not drawn by the game's fonts"});
+    v.push_back({"bidirectional mark", make_text(base_rows(), "", "name a\xe2\x80\xae" "b"), "1:7",
+                 "\\xE2\\x80\\xAE (U+202E) is not drawn by the game's fonts"});
+    v.push_back({"tab in the name", make_text(base_rows(), "", "name a\tb"), "1:7", "\\x09 is not drawn by the game's fonts"});
     return v;
 }
 

@@ -5,6 +5,8 @@
 #include <stb_image.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,12 +69,12 @@ struct Icon {
 };
 
 // Runs mkicon and reads its PNG back; the icon is empty when it wrote none.
-Icon run_mkicon(const std::string& picture, int size, const std::string& dir)
+Icon run_mkicon(const std::string& picture, int size, const std::string& dir, const char* option = "")
 {
     const std::string out = dir + "/icon.png";
     remove(out.c_str());
     std::string err;
-    EXPECT_EQ(test_util::run_tool(MKICON + " " + shell_word(picture) + " " + std::to_string(size) + " " + shell_word(out),
+    EXPECT_EQ(test_util::run_tool(MKICON + option + " " + shell_word(picture) + " " + std::to_string(size) + " " + shell_word(out),
                                   nullptr, &err), 0)
         << err;
     Icon icon;
@@ -160,6 +162,36 @@ TEST(Mkicon, TheWindowIconMakesEveryInstalledSize)
     }
 }
 
+// The app's maskable icon: opaque everywhere, the page's colour wherever a launcher's mask
+// may cut (outside the centred circle of 80% of the side), and the whole berry inside it.
+TEST(Mkicon, MaskableKeepsTheFigureInsideTheSafeCircleOnAnOpaqueBack)
+{
+    const std::string dir = folder("maskable");
+    const Rgb back = {0x11, 0x11, 0x11};
+    for (int size : {192, 512}) {
+        SCOPED_TRACE(size);
+        const Icon icon = run_mkicon(std::string(BD_GAME_DIR) + "/img/col1.bmp", size, dir, " --maskable");
+        if (!icon.size)
+            continue;
+        const double centre = (size - 1) / 2.0, safe = 0.4 * size;
+        int outside = 0, seeThrough = 0, x0 = size, x1 = -1, y0 = size, y1 = -1;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++) {
+                const Rgb p = icon.at(x, y);
+                seeThrough += p.a != 255;
+                if (p == back)
+                    continue;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                outside += (x - centre) * (x - centre) + (y - centre) * (y - centre) > safe * safe;
+            }
+        EXPECT_EQ(seeThrough, 0);
+        EXPECT_EQ(outside, 0) << "the berry reaches where a mask may cut";
+        // Whole icon pixels per picture pixel: the longer side fills most of the square
+        // inscribed in the safe circle.
+        EXPECT_GE(std::max(x1 - x0, y1 - y0) + 1, 0.75 * 0.8 * size / std::sqrt(2.0)) << "the berry is too small";
+    }
+}
+
 TEST(Mkicon, RefusesBadSizesPicturesAndAllWhite)
 {
     const std::string dir = folder("errors");
@@ -175,7 +207,7 @@ TEST(Mkicon, RefusesBadSizesPicturesAndAllWhite)
         {shell_word(white) + " 1025 " + shell_word(dir + "/o.png"), 2, "'1025'"},
         {shell_word(white) + " 32px " + shell_word(dir + "/o.png"), 2, "'32px'"},
         {shell_word(white) + " '' " + shell_word(dir + "/o.png"), 2, "''"},
-        {shell_word(white) + " 32", 2, "usage: mkicon PICTURE.bmp SIZE OUT.png"},
+        {shell_word(white) + " 32", 2, "usage: mkicon [--maskable] PICTURE.bmp SIZE OUT.png"},
         {shell_word(dir + "/none.bmp") + " 32 " + shell_word(dir + "/o.png"), 1,
          "cannot read the picture " + dir + "/none.bmp: No such file or directory"},
         {shell_word(white) + " 32 " + shell_word(dir + "/o.png"), 1, white + ": the picture is all white"},

@@ -34,14 +34,15 @@ const std::string tools = BD_TOOLS_DIR;
 const std::string game = BD_GAME_DIR;
 const std::string kit = std::string(BD_GAME_DIR) + "/../tiled";
 
+// Every path in a command is one shell word, whatever the build folder's name holds.
 std::string q(const std::string& s)
 {
-    return "'" + s + "'";
+    return test_util::shell_word(s);
 }
 
 bool have(const char* program)
 {
-    return system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+    return system((std::string("command -v ") + q(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 int grdc(const std::string& args, std::string* err = nullptr)
@@ -267,6 +268,15 @@ const OddRecord odd_records[] = {
          ground(b);
          memcpy(&(*b)[0], "Odd\0after", 9);
      }},
+    // Figures no object can hold (the hero past the first view's 29th column, a grandma and
+    // an item on solid cells) go into the map's properties.
+    {"figures_on_solid_cells", [](std::string* b) {
+         ground(b);
+         put32(b, HERO_START_AT, 29 * COLUMN_CELLS + 16);
+         put32(b, EVIL_START_AT, 5 * COLUMN_CELLS + 20);
+         set_item(b, 0, 6 * COLUMN_CELLS + 23, 1);
+         set_item(b, 1, 7 * COLUMN_CELLS + 10, 1);
+     }},
     {"random_bytes", [](std::string* b) {
          uint32_t x = 12345;
          for (char& c : *b) {
@@ -372,6 +382,51 @@ const Broken broken_maps[] = {
      "encoding=\"base64\" compression=\"zlib\">\n   !", "layer 1 'tiles': the layer data is not base64"},
     {"cut_zlib", "zlib", "encoding=\"base64\" compression=\"zlib\">\n   ",
      "encoding=\"base64\" compression=\"zlib\">\n   eJzt", "layer 1 'tiles': the layer data is not whole zlib data"},
+    // Insert Tile centres the object on the cursor: a hero in the ground at once.
+    {"hero_in_the_ground", "tmx", "x=\"48\" y=\"352\"", "x=\"48\" y=\"368\"",
+     "layer 3 'figures', object 1 'hero' at pixel 48,368: the hero (2 x 4 cells) does not fit here: column 3, row 22 is "
+     "solid (tile 1 grass); it needs free cells"},
+    {"grandma_in_a_wall", "tmx", "gid=\"18\" x=\"224\"", "gid=\"18\" x=\"0\"",
+     "object 3 'grandma' at pixel 0,352: the grandma (2 x 4 cells) does not fit here: column 0, row 18 is solid (tile 2 "
+     "bluebrick)"},
+    {"item_in_a_wall", "tmx", "gid=\"19\" x=\"128\"", "gid=\"19\" x=\"16\"",
+     "object 2 'item' at pixel 16,336: the item does not fit here: column 1, row 20 is solid (tile 2 bluebrick)"},
+    {"hero_past_the_first_view", "tmx", "x=\"48\" y=\"352\"", "x=\"480\" y=\"352\"",
+     "object 1 'hero' at pixel 480,352: the hero (2 x 4 cells) starts outside the first view"},
+    // Insert Tile names no object: the message names it by its figure.
+    {"unnamed_off_the_grid", "tmx", "name=\"grandma\" type=\"grandma\" gid=\"18\" x=\"224\"", "gid=\"18\" x=\"226\"",
+     "layer 3 'figures', object 3 (unnamed grandma) at pixel 226,352: off the grid"},
+    {"grandma_tile_as_hero", "tmx", "type=\"grandma\"", "type=\"hero\"",
+     "object 3 'grandma' at pixel 224,352: class 'hero' against its tile, the picture of a grandma"},
+    {"figures_layer_offset", "tmx", "name=\"figures\" draworder=\"index\"", "name=\"figures\" offsetx=\"32\" draworder=\"index\"",
+     "layer 3 'figures': the layer is offset by 32,0 pixels: Tiled draws it shifted, the game does not"},
+    {"tiles_layer_offset", "tmx", "name=\"tiles\" width", "name=\"tiles\" offsety=\"-8\" width",
+     "layer 1 'tiles': the layer is offset by 0,-8 pixels"},
+    {"hidden_tiles", "tmx", "name=\"tiles\" width", "name=\"tiles\" visible=\"0\" width",
+     "layer 1 'tiles': the tile layer is hidden: show it"},
+    {"hidden_hero", "tmx", "name=\"hero\" type=\"hero\"", "name=\"hero\" type=\"hero\" visible=\"0\"",
+     "map: no hero start: place the hero from the brambledash-figures tileset (object 1 'hero' at pixel 48,352 is hidden, "
+     "and hidden figures are left out)"},
+    {"hidden_figures_layer", "tmx", "name=\"figures\" draworder", "name=\"figures\" visible=\"0\" draworder",
+     "map: no hero start"},
+    {"template_not_beside", "tmx", "name=\"grandma\" type=\"grandma\" gid=\"18\"", "template=\"grandma.tx\"",
+     "layer 3 'figures', object 3 (unnamed) at pixel 224,352: comes from template grandma.tx: detach it"},
+    {"figures_aligned_top_left", "tmx", "firstgid=\"17\" source=",
+     "firstgid=\"17\" name=\"brambledash-figures\" objectalignment=\"topleft\" embedded-from=",
+     "tileset 'brambledash-figures' (first gid 17): object alignment 'topleft': Tiled then draws a figure off the cells"},
+    // Tiled's New Map: 100 x 100 of 32 pixels.
+    {"new_map_default", "tmx", "width=\"334\" height=\"24\" tilewidth=\"16\" tileheight=\"16\"",
+     "width=\"100\" height=\"100\" tilewidth=\"32\" tileheight=\"32\"", "map: tiles of 32 x 32 pixels"},
+    {"title_beyond_the_fonts", "tmx", "<property name=\"title\" value=\"Walk\" />", "<property name=\"title\" value=\"W\xc3\xa4lk\" />",
+     "map property 'title', character 2: '\xc3\xa4' (U+00E4) is not drawn by the game's fonts"},
+    {"title_control_byte", "tmx", "<property name=\"title\" value=\"Walk\" />", "<property name=\"title\" value=\"Wa&#9;lk\" />",
+     "map property 'title', character 3: \\x09 is not drawn by the game's fonts"},
+    {"json_template_not_beside", "tmj", "\"gid\": 18,", "\"template\": \"grandma.tx\",",
+     "layer 3 'figures', object 3 'grandma' at pixel 224,352: comes from template grandma.tx: detach it"},
+    {"json_hidden_tiles", "tmj", "\"visible\": true", "\"visible\": false", "layer 1 'tiles': the tile layer is hidden"},
+    {"json_offset", "tmj", "\"x\": 0,", "\"offsetx\": 16, \"x\": 0,", "layer 1 'tiles': the layer is offset by 16,0 pixels"},
+    {"json_xml_inside", "tmj", "{", "<?xml version=\"1.0\"?><map>",
+     "this file holds a TMX map (XML): a JSON map is JSON: save a TMX map as .tmx"},
     {"json_not_json", "tmj", "\"type\": \"map\"", "\"type\": ", "map: not JSON"},
     {"json_title_as_number", "tmj", "\"value\": \"Walk\"", "\"value\": 5",
      "map: property 'title' is a string whose value is of another kind: it is a string"},
@@ -379,7 +434,8 @@ const Broken broken_maps[] = {
      "map: tileheight is not a whole number"},
     {"json_infinite", "tmj", "\"infinite\": false", "\"infinite\": true", "map: the map is infinite"},
     {"json_item_as_hero", "tmj", "\"type\": \"item\"", "\"type\": \"hero\"",
-     "layer 3 'figures', object 2 'item' at pixel 128,336: drawn at 16 x 16 pixels: the figure is 32 x 64"},
+     "layer 3 'figures', object 2 'item' at pixel 128,336: class 'hero' against its tile, the picture of an item: "
+     "clear the class or take the hero's tile"},
     {"json_data_as_text", "tmj", "\"data\": [", "\"data\": \"AAAA\", \"x\": [",
      "layer 1 'tiles': the layer data is text but its encoding is not base64"},
 };
@@ -535,6 +591,243 @@ TEST(TiledVariants, ReadAsTheLevel)
         ASSERT_TRUE(write_file(map, text));
         EXPECT_EQ(built(map, dir), want) << v.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string tiled_fixtures = std::string(BD_FIXTURES) + "/tiled";
+
+// The cells of a record from the bytes of a level file.
+int cell_solid(const std::string& b, int n)
+{
+    return static_cast<unsigned char>(b[MAP_AT + 8 * n + 4]);
+}
+
+// A map narrower than the record, as Tiled saves it (tests/fixtures/tiled/narrow.tmx, .tmj:
+// 40 columns of open ground to the map's right end, its objects made by Insert Tile, unnamed):
+// past the map's end every cell blocks, so the checker finds no pit or trap beyond it.
+TEST(TiledNarrow, TheMapsEndIsAWall)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_narrow");
+    for (const char* name : {"narrow.tmx", "narrow.tmj"}) {
+        const std::string map = tiled_fixtures + "/" + name, grd = (dir / "narrow.grd").string();
+        std::string err;
+        ASSERT_EQ(grdc("build " + q(map) + " " + q(grd), &err), 0) << err;
+        const std::string b = read_file(grd);
+        ASSERT_EQ(b.size(), static_cast<size_t>(LEVEL_BYTES));
+        int open_past = 0;
+        for (int n = 40 * COLUMN_CELLS; n < MAP_CELLS; n++)
+            open_past += cell_solid(b, n) == 0;
+        EXPECT_EQ(open_past, 0) << name << ": cells past column 39 that do not block";
+        EXPECT_EQ(cell_solid(b, 39 * COLUMN_CELLS + 21), 0) << name << ": the sky of the last column";
+        EXPECT_NE(cell_solid(b, 39 * COLUMN_CELLS + 22), 0) << name << ": the ground of the last column";
+        EXPECT_EQ(test_util::run_tool(q(tools + "/lvlcheck") + " --brief --source " + name + " " + q(grd), nullptr, &err), 0)
+            << name << ": " << err;
+    }
+}
+
+// An object made from a template takes its tile, class and size from it: the level is the one
+// whose grandma is placed by hand. Without the template beside the map it is refused by name.
+TEST(TiledTemplate, ObjectTakesItsTemplate)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_template");
+    std::string err;
+    const std::string want = built(tiled_fixtures + "/narrow.tmx", dir);
+    for (const char* name : {"templated.tmx", "templated.tmj"}) {
+        EXPECT_EQ(built(tiled_fixtures + "/" + name, dir), want) << name;
+        fs::copy_file(tiled_fixtures + "/" + name, dir / name);
+        std::string alone = (dir / name).string();
+        EXPECT_EQ(grdc("build " + q(alone) + " " + q((dir / "t.grd").string()), &err), 1);
+        EXPECT_NE(err.find(alone + ": layer 3 'figures', object 3 (unnamed) at pixel 224,352: comes from template "
+                                   "grandma.tx: detach it"),
+                  std::string::npos)
+            << err;
+    }
+}
+
+// The kit's tilesets as a designer may change them in Tiled: each change that makes Tiled draw
+// the level elsewhere than the game is refused, naming the tileset.
+TEST(TiledKitEdits, DrawingChangesAreRefused)
+{
+    const struct {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* says;
+    } edits[] = {
+        {"brambledash-figures.tsx", "columns=\"0\">", "columns=\"0\" objectalignment=\"topleft\">",
+         "tileset 'brambledash-figures' (first gid 17): object alignment 'topleft'"},
+        {"brambledash-figures.tsx", "columns=\"0\">", "columns=\"0\">\n <tileoffset x=\"0\" y=\"8\"/>",
+         "tileset 'brambledash-figures' (first gid 17): a tile offset of 0,8 pixels"},
+        {"brambledash-tiles.tsx", "columns=\"16\">", "columns=\"16\">\n <tileoffset x=\"4\" y=\"0\"/>",
+         "tileset 'brambledash-tiles' (first gid 1): a tile offset of 4,0 pixels"},
+        {"brambledash-figures.tsx", "<tile id=\"1\" type=\"grandma\">", "<tile id=\"1\" type=\"hero\">",
+         "tileset 'brambledash-figures' (first gid 17), tile 1 (grandma): class 'hero' against its "
+         "picture, a grandma"},
+    };
+    fs::path dir = test_util::make_temp_dir("tiled_kit_edits");
+    std::string walk = std::string(BD_FIXTURES) + "/levels/walk.txt", err;
+    for (const auto& e : edits) {
+        fs::remove_all(dir / "kit");
+        fs::create_directory(dir / "kit");
+        for (const char* f : {"brambledash-tiles.tsx", "brambledash-figures.tsx", "brambledash-solid.tsx"})
+            fs::copy_file(kit + "/" + f, dir / "kit" / f);
+        std::string tsx = read_file((dir / "kit" / e.file).string());
+        size_t at = tsx.find(e.from);
+        ASSERT_NE(at, std::string::npos) << e.file << " has no " << e.from;
+        for (const char* format : {"tmx", "tmj"}) {
+            const std::string map = (dir / (std::string("walk.") + format)).string();
+            ASSERT_EQ(grdc(std::string(format) + " " + q(walk) + " " + q(map) + " --kit " + q((dir / "kit").string())), 0);
+            EXPECT_EQ(grdc("build " + q(map) + " " + q((dir / "w.grd").string()), &err), 0) << err;
+            std::string edited = tsx;
+            edited.replace(at, strlen(e.from), e.to);
+            ASSERT_TRUE(write_file((dir / "kit" / e.file).string(), edited));
+            EXPECT_EQ(grdc("build " + q(map) + " " + q((dir / "w.grd").string()), &err), 1);
+            EXPECT_NE(err.find(map + ": " + e.says), std::string::npos) << "wanted: " << e.says << "\ngot: " << err;
+            ASSERT_TRUE(write_file((dir / "kit" / e.file).string(), tsx));
+        }
+    }
+}
+
+// A map's size, orientation and tile size are told before its layer data is read: a map far
+// larger than a level gets the size message, not one about its data.
+TEST(TiledFrame, SizeIsToldBeforeTheData)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_frame");
+    const struct {
+        int width, height, tile;
+        const char* says;
+    } cases[] = {
+        {100, 100, 32, "map: tiles of 32 x 32 pixels: Brambledash tiles are 16 x 16"},
+        {400, 24, 16, "map: the map is 400 x 24 tiles: a level is 24 rows and 1 to 334 columns"},
+        {335, 24, 16, "map: the map is 335 x 24 tiles"},
+    };
+    for (const auto& c : cases) {
+        std::string data;
+        for (int i = 0; i < c.width * c.height; i++)
+            data += i ? ",1" : "1";
+        const std::string w = std::to_string(c.width), h = std::to_string(c.height), t = std::to_string(c.tile);
+        const std::string tmx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" tiledversion=\"1.8.2\" "
+                                "orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" + w + "\" height=\"" + h +
+                                "\" tilewidth=\"" + t + "\" tileheight=\"" + t + "\" infinite=\"0\">\n"
+                                " <tileset firstgid=\"1\" source=\"brambledash-tiles.tsx\"/>\n"
+                                " <layer id=\"1\" name=\"tiles\" width=\"" + w + "\" height=\"" + h +
+                                "\">\n  <data encoding=\"csv\">\n" + data + "\n</data>\n </layer>\n</map>\n";
+        const std::string json = "{ \"type\": \"map\", \"orientation\": \"orthogonal\", \"width\": " + w + ", \"height\": " + h +
+                                 ", \"tilewidth\": " + t + ", \"tileheight\": " + t +
+                                 ", \"layers\": [{\"id\": 1, \"name\": \"tiles\", \"type\": \"tilelayer\", \"width\": " + w +
+                                 ", \"height\": " + h + ", \"data\": [" + data + "]}]}";
+        for (const auto& m : {std::make_pair(".tmx", tmx), std::make_pair(".tmj", json)}) {
+            const std::string path = (dir / ("map" + w + m.first)).string();
+            ASSERT_TRUE(write_file(path, m.second));
+            std::string err;
+            EXPECT_EQ(grdc("build " + q(path) + " " + q((dir / "m.grd").string()), &err), 1);
+            EXPECT_NE(err.find(path + ": " + c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << err;
+        }
+    }
+}
+
+// A JSON file of brackets nested far deeper than any map is refused before nlohmann builds it.
+TEST(TiledJson, NestingIsBounded)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_nesting");
+    const std::string path = (dir / "deep.tmj").string();
+    ASSERT_TRUE(write_file(path, std::string(100000, '[') + std::string(100000, ']')));
+    std::string err;
+    EXPECT_EQ(grdc("build " + q(path) + " " + q((dir / "d.grd").string()), &err), 1);
+    EXPECT_NE(err.find(path + ": map: not a Tiled JSON map: lists and objects nested more than 64 deep"), std::string::npos) << err;
+}
+
+// What Tiled 1.8 and 1.10 write and grdc takes as it takes the TMX form: class-typed and
+// unknown custom properties are ignored; a hidden grandma is left out, as Tiled shows her.
+TEST(TiledJson, ClassPropertiesAreIgnored)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_json_class");
+    std::string walk = std::string(BD_FIXTURES) + "/levels/walk.txt", d = dir.string();
+    ASSERT_EQ(grdc("build " + q(walk) + " " + q(d + "/walk.grd")), 0);
+    ASSERT_EQ(grdc("tmj " + q(walk) + " " + q(d + "/walk.tmj")), 0);
+    std::string text = read_file(d + "/walk.tmj");
+    const std::string props = "\"properties\": [";
+    size_t at = text.find(props);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + props.size(), "{\"name\": \"look\", \"propertytype\": \"Look\", \"type\": \"class\", \"value\": "
+                                   "{\"sky\": {\"deep\": [1, 2]}}}, {\"name\": \"note\", \"type\": \"string\", \"value\": null},");
+    ASSERT_TRUE(write_file(d + "/class.tmj", text));
+    EXPECT_EQ(built(d + "/class.tmj", dir), read_file(d + "/walk.grd"));
+
+    std::string hidden = read_file(d + "/walk.tmj");
+    at = hidden.find("\"name\": \"grandma\"");
+    ASSERT_NE(at, std::string::npos);
+    at = hidden.find("\"visible\": true", at);
+    hidden.replace(at, strlen("\"visible\": true"), "\"visible\": false");
+    ASSERT_TRUE(write_file(d + "/hidden.tmj", hidden));
+    const std::string b = built(d + "/hidden.tmj", dir);
+    ASSERT_EQ(b.size(), static_cast<size_t>(LEVEL_BYTES));
+    for (int i = 0; i < EVIL_SLOTS; i++)
+        EXPECT_EQ(b.substr(EVIL_START_AT + 4 * i, 4), std::string(4, '\0')) << "enemy slot " << i;
+}
+
+// Files are told apart by their content: a map under another name, or a map of one format
+// named as the other, is refused saying what it holds; --kit must name the kit.
+TEST(TiledFiles, ContentDecidesAndIsSaid)
+{
+    fs::path dir = test_util::make_temp_dir("tiled_files");
+    std::string walk = std::string(BD_FIXTURES) + "/levels/walk.txt", d = dir.string(), err;
+    ASSERT_EQ(grdc("tmx " + q(walk) + " " + q(d + "/walk.tmx")), 0);
+    ASSERT_EQ(grdc("tmj " + q(walk) + " " + q(d + "/walk.tmj")), 0);
+    fs::copy_file(d + "/walk.tmx", d + "/walk.xml");
+    fs::copy_file(d + "/walk.tmx", d + "/xml.tmj");
+    fs::copy_file(d + "/walk.tmj", d + "/json.tmx");
+    fs::copy_file(d + "/walk.tmj", d + "/walk2.txt");
+    const struct {
+        const char* cmd;
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"build", "walk.xml", "this file holds a TMX map (XML): a level text is not; name a Tiled map .tmx (XML) or .tmj (JSON)"},
+        {"build", "xml.tmj", "this file holds a TMX map (XML): a JSON map is JSON: save a TMX map as .tmx"},
+        {"build", "json.tmx", "this file holds a Tiled JSON map: a TMX map is XML: save a JSON map as .tmj"},
+        {"build", "walk2.txt", "this file holds a Tiled JSON map: a level text is not"},
+        {"text", "walk.xml", "this file holds a TMX map (XML): name a Tiled map .tmx (XML) or .tmj (JSON)"},
+    };
+    for (const auto& c : cases) {
+        const std::string in = d + "/" + c.file;
+        EXPECT_EQ(grdc(std::string(c.cmd) + " " + q(in) + " " + q(d + "/out")), 1) << c.file;
+        EXPECT_EQ(grdc(std::string(c.cmd) + " " + q(in) + " " + q(d + "/out"), &err), 1);
+        EXPECT_NE(err.find(in + ": " + c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << err;
+        EXPECT_FALSE(fs::exists(d + "/out")) << c.file;
+    }
+    EXPECT_EQ(grdc("tmx " + q(walk) + " " + q(d + "/k.tmx") + " --kit " + q(d + "/nowhere"), &err), 1);
+    EXPECT_NE(err.find("--kit " + d + "/nowhere: not the Tiled kit's folder (no brambledash-tiles.tsx there)"),
+              std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(d + "/k.tmx"));
+    EXPECT_EQ(grdc("tmx " + q(walk) + " " + q(d + "/k.tmx") + " --kit " + q(kit), &err), 0) << err;
+}
+
+// F5 (the kit project's command) on a map that was never saved, and on the build's own copy
+// of a shipped level: try-level says why and where to save, before it builds anything.
+TEST(TiledTry, RefusesWhatCannotBeKept)
+{
+    const std::string script = std::string(BD_SOURCE_DIR) + "/scripts/try-level.sh";
+    const std::string build = fs::path(game).parent_path().string();
+    const std::string env = "BD_BUILD=" + q(build) + " TRY_LEVEL_BUILT=1 bash " + q(script) + " ";
+    std::string err;
+    EXPECT_EQ(test_util::run_tool(env + "''", nullptr, &err), 2);
+    EXPECT_NE(err.find("try-level: the map has no file yet: save it (File > Save As) outside the build folder"),
+              std::string::npos) << err;
+    // The project panel lists the level sources, not the kit whose maps the build rewrites.
+    const std::string project = read_file(kit + "/brambledash.tiled-project");
+    EXPECT_NE(project.find("\"folders\": [\n        \"" + std::string(BD_SOURCE_DIR) + "/assets/levels\"\n    ]"),
+              std::string::npos) << project;
+    const std::string copy = kit + "/levels/level/level1.tmx";
+    ASSERT_TRUE(fs::exists(copy)) << "the build makes the kit's maps (target tiled_kit)";
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::owner_write, fs::perms::none) << copy << " is writable";
+    EXPECT_EQ(test_util::run_tool(env + q(copy), nullptr, &err), 1);
+    EXPECT_NE(err.find(copy + " is the build's copy of a shipped level, written again by every build: save your map "
+                              "outside"),
+              std::string::npos) << err;
 }
 
 }  // namespace

@@ -17,24 +17,27 @@ if (!webDir) {
 // walking right with the touch controls hidden and 3 s with them shown, each sampled from
 // the page's display frames (requestAnimationFrame) and the game's passes.
 async function touchCost(page, url) {
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: cdp.watchScript() });
   await page.send('Page.navigate', { url: url + 'site/' });
-  await cdp.waitFor(page, 'window.bd && bd.passes.length > 0 && window.Module && Module._web_touch_key', 30000, 'the game\'s page');
+  await cdp.waitFor(page, 'window.bdtest && bdtest.passes.length > 0 && bdtest.game._web_touch_control', 30000, 'the game\'s page');
   await cdp.evaluate(page, `(async () => {
     const sleep = ms => new Promise(r => setTimeout(r, ms));
-    const screen = () => bd.passes[bd.passes.length - 1][0];
-    // Controls pressed as a finger would, so the page keeps its touch layout.
-    const tapUntil = async (key, done) => {
-      for (let n = 0; n < 20 && !done(); n++) {
-        Module._web_touch_key(key, 1);
-        Module._web_touch_key(key, 0);
-        await sleep(400);
-      }
-      if (!done()) throw new Error('key ' + key + ' did not lead on');
+    const screen = () => bdtest.passes[bdtest.passes.length - 1][0];
+    // Controls tapped by the product's own tap, so the page keeps its touch layout; each
+    // acts once, and what it does shows within the wait.
+    const tap = async (name, done) => {
+      bdtest.tap(name);
+      for (const until = performance.now() + 20000; !done() && performance.now() < until;) await sleep(50);
+      if (!done()) throw new Error(name + ' did not lead on');
     };
+    // The level-set page has no third row (bench.html's look).
+    const setPage = () => { const d = document.getElementById('canvas').getContext('2d').getImageData(125, 275, 60, 20).data;
+      return screen() === 3 && !d.some((v, i) => i % 4 !== 3 && v); };
     await sleep(1500);
-    await tapUntil(32, () => screen() === 1);
-    await tapUntil(13, () => screen() === 2);
-    Module._web_touch_key(275, 1); })()`);
+    await tap('select', setPage);
+    await tap('select', () => screen() === 1);
+    await tap('start', () => screen() === 2);
+    bdtest.game._web_touch_control(bdtest.control('right'), 1); })()`);
   await page.send('Performance.enable');
   const metrics = async () => Object.fromEntries((await page.send('Performance.getMetrics')).metrics.map(m => [m.name, m.value]));
   const rows = [];
@@ -43,13 +46,13 @@ async function touchCost(page, url) {
       window.dispatchEvent(new Event('resize')); await new Promise(r => setTimeout(r, 500)); })()`);
     const m0 = await metrics();
     const r = await cdp.evaluate(page, `(async () => {
-      const gaps = [], from = bd.passes.length;
+      const gaps = [], from = bdtest.passes.length;
       let last = 0, stop = false;
       const tick = now => { if (last) gaps.push(now - last); last = now; if (!stop) requestAnimationFrame(tick); };
       requestAnimationFrame(tick);
       await new Promise(r => setTimeout(r, 3000));
       stop = true;
-      const ms = bd.passes.slice(from).filter(p => p[0] === 2).map(p => p[1]).sort((a, b) => a - b);
+      const ms = bdtest.passes.slice(from).filter(p => p[0] === 2).map(p => p[1]).sort((a, b) => a - b);
       gaps.sort((a, b) => a - b);
       const at = (a, q) => a[Math.min(a.length - 1, Math.floor(q * a.length))];
       return { frames: gaps.length, gap: at(gaps, 0.5), gap95: at(gaps, 0.95), pass: at(ms, 0.5) }; })()`);
@@ -60,7 +63,7 @@ async function touchCost(page, url) {
     r.name = shown ? 'shown' : 'hidden';
     rows.push(r);
   }
-  await cdp.evaluate(page, 'Module._web_touch_key(275, 0)');
+  await cdp.evaluate(page, "bdtest.game._web_touch_control(bdtest.control('right'), 0)");
   console.log('touch controls  frames  median frame ms  95% frame ms  median pass ms  main thread ms/frame  style+layout ms/frame');
   for (const r of rows)
     console.log(`${r.name.padEnd(14)} ${String(r.frames).padStart(7)} ${r.gap.toFixed(2).padStart(16)} ${r.gap95.toFixed(2).padStart(13)}` +

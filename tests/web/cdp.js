@@ -1,7 +1,8 @@
 // cdp.js: a small DevTools-protocol client of our own for headless Chromium, over the
 // browser's debugging pipe (--remote-debugging-pipe: JSON messages ended by a NUL byte on
 // file descriptors 3 and 4). It needs no package, no port and no WebSocket, and Chromium
-// ends with the pipe. On top of it, the page helpers the browser tests share.
+// ends with the pipe. On top of it, the page helpers the browser tests share: the tests tap
+// through run.js's t.tap alone.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -109,6 +110,8 @@ async function launch({ log, width = 960, height = 540, mobile = false, touch = 
 
   const browser = {
     proc,
+    // A command to the browser itself (Target.*), not to the page.
+    send: (method, params) => send(method, params),
     close: async () => {
       if (!closed) {
         try { await send('Browser.close'); } catch (e) { /* it may end before answering */ }
@@ -184,26 +187,6 @@ async function keyEvent(page, type, name, modifiers = 0) {
 const keyDown = (page, name, modifiers) => keyEvent(page, 'keyDown', name, modifiers);
 const keyUp = (page, name, modifiers) => keyEvent(page, 'keyUp', name, modifiers);
 
-// As the desktop tests: a tap is held KEY_MS, then rests GAP_MS, so the 230 ms menu poll
-// sees it at least once.
-const KEY_MS = 260;
-const GAP_MS = 260;
-
-async function tap(page, ...names) {
-  for (const name of names) {
-    await keyDown(page, name);
-    await sleep(KEY_MS);
-    await keyUp(page, name);
-    await sleep(GAP_MS);
-  }
-}
-
-async function hold(page, name, ms) {
-  await keyDown(page, name);
-  await sleep(ms);
-  await keyUp(page, name);
-}
-
 // The canvas as { width, height, data } with data its RGBA bytes (the backing store, not
 // the scaled picture on the page).
 async function frame(page) {
@@ -253,4 +236,65 @@ async function touchStart(page, points) {
   await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points.map(p => ({ x: p.x, y: p.y, id: p.id })) });
 }
 
-module.exports = { PATIENCE_MS, touch, touchStart, launch, evaluate, waitFor, sleep, keyDown, keyUp, tap, hold, frame, savePng, pixel, ink, KEYS };
+// run.js's own tests in its shapes, the benchmark's too: see watchScript.
+// What the tests watch, installed in the page before it starts (run.js's t.start, bench.js): the page itself
+// keeps nothing for them. The page's call of createBrambledash is wrapped on its way through:
+// the test's files are written into the game's file system before the game starts (its
+// preRun), and every pass and every byte of the error stream are seen on their way to the
+// page. In the page, bdtest.game is the running game, bdtest.passes every pass as
+// [screen, ms, time], bdtest.after(fn) runs fn(screen, ms) after every pass until it returns
+// true (one hook serves every watcher, so one that ends cannot unhook another), and
+// bdtest.fires, with record, every pass's [alarm firings so far, time, screen] (the probe's
+// game alone counts firings). The rest reads what the page shows.
+function watchScript({ files = {}, record = false } = {}) {
+  const list = Object.entries(files).map(([n, b]) => [n, b.toString('base64')]);
+  return `(() => {
+    const files = ${JSON.stringify(list)}, record = ${record};
+    const $ = id => document.getElementById(id);
+    const watchers = new Set();
+    const T = window.bdtest = {
+      game: null, passes: [], fires: [], stderr: '',
+      after: fn => watchers.add(fn),
+      ended: () => (document.body && document.body.classList.contains('over') ? ($('again').hidden ? -1 : 0) : null),
+      failure: () => ($('failure') && $('failure').classList.contains('on') ? $('failure-text').textContent : null),
+      paused: () => (T.game ? T.game._web_paused() === 1 : null),
+      build: () => $('build').textContent.replace(/^Build /, ''),
+      scale: () => $('canvas').getBoundingClientRect().width / 640,
+      // The product's own tap of a touch control, by its name in the game's table: down,
+      // then up; the game's layer keeps it down until the game has read it, once.
+      control: name => {
+        const g = T.game;
+        for (let i = 0, n = g._web_touch_controls(); i < n; i++)
+          if (g.UTF8ToString(g._web_touch_name(i)) === name) return i;
+        throw new Error('no touch control ' + name);
+      },
+      tap: name => { const i = T.control(name); T.game._web_touch_control(i, 1); T.game._web_touch_control(i, 0); },
+    };
+    // The size the page last laid itself out for: its own resize handler has run by then.
+    T.fitted = null;
+    addEventListener('resize', () => setTimeout(() => { T.fitted = innerWidth + 'x' + innerHeight; }));
+    let real;
+    Object.defineProperty(window, 'createBrambledash', { configurable: true,
+      set: f => { real = f; },
+      get: () => real && (config => {
+        T.game = config;
+        config.preRun = [].concat(config.preRun || [], m => {
+          for (const [n, b] of files) m.FS.writeFile(n, Uint8Array.from(atob(b), c => c.charCodeAt(0)));
+        });
+        const pass = config.onPass, err = config.stderr, printErr = config.printErr;
+        config.onPass = (screen, ms) => {
+          if (pass) pass(screen, ms);
+          T.passes.push([screen, ms, performance.now()]);
+          if (record) T.fires.push([config._web_timer_fires(), performance.now(), screen]);
+          for (const w of Array.from(watchers))
+            if (w(screen, ms)) watchers.delete(w);
+        };
+        config.stderr = c => { T.stderr += String.fromCharCode(c); if (err) err(c); };
+        config.printErr = text => { T.stderr += text + '\\n'; if (printErr) printErr(text); };
+        return real(config);
+      }) });
+  })();`;
+}
+
+module.exports = {
+  watchScript, PATIENCE_MS, touch, touchStart, launch, evaluate, waitFor, sleep, keyDown, keyUp, frame, savePng, pixel, ink, KEYS };

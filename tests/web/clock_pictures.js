@@ -1,20 +1,15 @@
 // clock_pictures.js: the browser tests of the game's one clock and of its pictures, kept apart
-// from run.js, which requires this file and hands it its tests table and helpers.
+// from run.js, which requires this file, hands it its helpers and takes the tests it gives.
 //   alarm_clock: the alarm's firings, read at every pass: the menu alarm a period after the
 //     title's, then on its 230 ms grid; the first play tick 80 ms after the pass that took
 //     Enter; 12.5 ticks a second; and no firing once the game has ended.
 //   pictures_agree: the unit tests' picture table drawn by the browser build (pictures.html).
 'use strict';
 
-module.exports = (tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES }) => {
-  // Every pass's [firings so far, time, screen], from the moment this is installed.
-  const RECORD = `(() => { ${AFTER_PASSES}
-    bd.fireLog = [];
-    bd.afterPasses(screen => {
-      bd.fireLog.push([Module._web_timer_fires(), performance.now(), screen]);
-      return false;
-    });
-  })()`;
+module.exports = ({ cdp, playFlatLevel, isPlay }) => {
+  const tests = {};
+  // The probe's game, with every pass's [firings so far, time, screen] in bdtest.fires.
+  const RECORD = { probe: true, record: true };
   // The times at which the count of firings went up, and the passes' longest gap.
   const firings = log => {
     const at = [];
@@ -27,10 +22,9 @@ module.exports = (tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES }) => {
   };
 
   tests.alarm_clock = async t => {
-    await t.start();
-    await cdp.evaluate(t.page, RECORD);
+    await t.start(RECORD);
     await cdp.sleep(3000);
-    const menu = firings(await cdp.evaluate(t.page, 'bd.fireLog'));
+    const menu = firings(await cdp.evaluate(t.page, 'bdtest.fires'));
     // A pass may come up to one display frame late; allow the longest gap seen, and a little.
     const slack = menu.gap + 5;
     if (menu.at.length < 6) t.fail(`only ${menu.at.length} firings in the first 3 s`);
@@ -44,8 +38,10 @@ module.exports = (tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES }) => {
 
     // Into play: the first tick comes a period after the pass that took Enter.
     await t.page.send('Page.navigate', { url: 'about:blank' });
-    await playFlatLevelRecorded(t);
-    const log = await cdp.evaluate(t.page, 'bd.fireLog');
+    await playFlatLevel(t, RECORD);
+    if (!isPlay(await t.shot('play'))) t.fail('play did not start');
+    await cdp.sleep(4000);
+    const log = await cdp.evaluate(t.page, 'bdtest.fires');
     const enter = log.findIndex((p, i) => i > 0 && log[i - 1][2] === 1 && p[2] === 2);
     if (enter < 1) t.fail('no pass from the intro into play was seen');
     const armed = log[enter - 1][1];
@@ -61,25 +57,12 @@ module.exports = (tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES }) => {
 
     // The end: Escape, the game stops, and its alarm with it.
     await t.tap('Escape');
-    await cdp.waitFor(t.page, 'bd.ended !== null', cdp.PATIENCE_MS, 'the end of the game');
-    const atEnd = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
+    await cdp.waitFor(t.page, 'bdtest.ended() !== null', cdp.PATIENCE_MS, 'the end of the game');
+    const atEnd = await cdp.evaluate(t.page, 'bdtest.game._web_timer_fires()');
     await cdp.sleep(3000);
-    const later = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
+    const later = await cdp.evaluate(t.page, 'bdtest.game._web_timer_fires()');
     if (later !== atEnd) t.fail(`the alarm fired ${later - atEnd} times after the game ended`);
   };
-
-  // playFlatLevel with the pass record installed as soon as the game runs, then 4 s of play.
-  async function playFlatLevelRecorded(t) {
-    const start = t.start;
-    t.start = async opts => { await start(opts); await cdp.evaluate(t.page, RECORD); };
-    try {
-      await playFlatLevel(t);
-    } finally {
-      t.start = start;
-    }
-    if (!isPlay(await t.shot('play'))) t.fail('play did not start');
-    await cdp.sleep(4000);
-  }
 
   tests.pictures_agree = async t => {
     await t.page.send('Page.navigate', { url: `${t.url}pictures.html` });
@@ -89,4 +72,5 @@ module.exports = (tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES }) => {
     if (!(cases > 0)) t.fail('the picture table ran no case');
     if (faults.length) t.fail(faults.slice(0, 8).join('; ') + (faults.length > 8 ? `; and ${faults.length - 8} more` : ''));
   };
+  return tests;
 };

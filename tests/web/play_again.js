@@ -1,6 +1,6 @@
 // play_again.js: the browser test that Play again starts the game exactly as a fresh page
-// does, kept apart from run.js, which requires this file and hands it its tests table and
-// helpers.
+// does, kept apart from run.js, which requires this file, hands it its helpers and takes the
+// test it gives.
 //   play_again_as_fresh: on a flat level, a game from a fresh page (the credits, then play
 //     walked right until Escape ends it mid-walk), then Play again and the same game. Every
 //     game's first credits frames and first play frames must equal the fresh page's. The
@@ -8,7 +8,8 @@
 //     its first picture (counted from the passes), so a state Play again kept would show.
 'use strict';
 
-module.exports = (tests, { cdp, flatLevel, isMenu, isIntro, isPlay, AFTER_PASSES }) => {
+module.exports = ({ cdp, flatLevel, isMenu, isIntro, isPlay }) => {
+  const tests = {};
   // Credits frames whose weight makes no rand() draw change the picture (as in the frame
   // dump), read above the panel, where only the mix of the two pictures lies.
   const CREDITS_FRAMES = [1, 10, 40];
@@ -17,7 +18,7 @@ module.exports = (tests, { cdp, flatLevel, isMenu, isIntro, isPlay, AFTER_PASSES
 
   // Every pass as [screen, hash]: of the play view on play passes, of the credits above the
   // panel on the credits frames above, 0 otherwise.
-  const RECORD = `(() => { ${AFTER_PASSES}
+  const RECORD = `(() => {
     const g = document.getElementById('canvas').getContext('2d');
     const hash = (x, y, w, h) => {
       const d = g.getImageData(x, y, w, h).data;
@@ -26,18 +27,18 @@ module.exports = (tests, { cdp, flatLevel, isMenu, isIntro, isPlay, AFTER_PASSES
         if ((i & 3) !== 3) a = Math.imul(a ^ d[i], 16777619);
       return (a >>> 0) || 1;
     };
-    bd.again = [];
+    bdtest.again = [];
     let credits = 0;
-    bd.afterPasses(screen => {
+    bdtest.after(screen => {
       let h = 0;
       if (screen === 4 && ${JSON.stringify(CREDITS_FRAMES)}.includes(credits)) h = hash(0, 0, 640, 300);
       credits = screen === 4 ? credits + 1 : 0;
       if (screen === 2) h = hash(75, 75, 480, 384);
-      bd.again.push([screen, h]);
+      bdtest.again.push([screen, h]);
       return false;
     });
   })()`;
-  const passes = t => cdp.evaluate(t.page, 'bd.again.length');
+  const passes = t => cdp.evaluate(t.page, 'bdtest.again.length');
   const cursorOn = row => f => cdp.ink(f, 100, 175 + 50 * row, 24, 25) > 0;
   const creditsShow = f => cdp.ink(f, 300, 120, 280, 40) > 5000;
 
@@ -67,33 +68,33 @@ module.exports = (tests, { cdp, flatLevel, isMenu, isIntro, isPlay, AFTER_PASSES
   async function oneGame(t, from) {
     await t.waitShot(isMenu, 'the menu');
     do {
-      await t.tapUntil('Down', cursorOn(1), 'Down did not reach "Credits"');
-      await t.tapUntil('space', creditsShow, 'Space on "Credits" did not open the credits');
+      await t.tap('down', cursorOn(1), 'Down did not reach "Credits"');
+      await t.tap('select', creditsShow, 'Space on "Credits" did not open the credits');
       const n = CREDITS_FRAMES[CREDITS_FRAMES.length - 1] + 2;
-      await cdp.waitFor(t.page, `bd.again.length >= ${n} && bd.again.slice(-${n}).every(p => p[0] === 4)`,
+      await cdp.waitFor(t.page, `bdtest.again.length >= ${n} && bdtest.again.slice(-${n}).every(p => p[0] === 4)`,
         cdp.PATIENCE_MS, 'the credits\' frames');
-      await t.tapUntil('Return', f => !creditsShow(f) && isMenu(f), 'Enter did not leave the credits');
-      await t.tapUntil('Up', cursorOn(0), 'Up did not reach "Single Player"');
-    } while (summary(await cdp.evaluate(t.page, `bd.again.slice(${from})`)).steps % CREDITS_CYCLE === 0);
-    await t.tapUntil('space', f => cdp.ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
-    await t.tapUntil('space', isIntro, 'Space on the level-set page did not open the intro');
-    await t.tapUntil('Return', isPlay, 'Enter on the intro did not start play');
+      await t.tap('start', f => !creditsShow(f) && isMenu(f), 'Enter did not leave the credits');
+      await t.tap('up', cursorOn(0), 'Up did not reach "Single Player"');
+    } while (summary(await cdp.evaluate(t.page, `bdtest.again.slice(${from})`)).steps % CREDITS_CYCLE === 0);
+    await t.tap('select', f => cdp.ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
+    await t.tap('select', isIntro, 'Space on the level-set page did not open the intro');
+    await t.tap('start', isPlay, 'Enter on the intro did not start play');
     // Standing: ten passes alike, after the first tick has set the hero on its feet.
-    await cdp.waitFor(t.page, `(() => { const p = bd.again.slice(-10);
+    await cdp.waitFor(t.page, `(() => { const p = bdtest.again.slice(-10);
       return p.length === 10 && p.every(e => e[0] === 2 && e[1] === p[0][1]); })()`, cdp.PATIENCE_MS, 'the hero standing');
     await cdp.keyDown(t.page, 'Right');
     try {
-      await cdp.waitFor(t.page, `(() => { const p = bd.again.slice(-12);
+      await cdp.waitFor(t.page, `(() => { const p = bdtest.again.slice(-12);
         return p.length === 12 && p.every(e => e[0] === 2) && new Set(p.map(e => e[1])).size > 8; })()`,
         cdp.PATIENCE_MS, 'the hero walking');
-      await cdp.tap(t.page, 'Escape');
+      await t.tap('Escape');
       await cdp.waitFor(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'",
         cdp.PATIENCE_MS, 'the end after Escape');
     } finally {
       await cdp.keyUp(t.page, 'Right');
     }
     const to = await passes(t);
-    return { to, game: summary(await cdp.evaluate(t.page, `bd.again.slice(${from}, ${to})`)) };
+    return { to, game: summary(await cdp.evaluate(t.page, `bdtest.again.slice(${from}, ${to})`)) };
   }
 
   tests.play_again_as_fresh = async t => {
@@ -120,4 +121,5 @@ module.exports = (tests, { cdp, flatLevel, isMenu, isIntro, isPlay, AFTER_PASSES
     }
     if (!walkTold) t.fail('every game ended at the walking cycle\'s first picture: its reset went unchecked');
   };
+  return tests;
 };

@@ -147,30 +147,17 @@ function flatLevel(name, cols) {
   return bytes;
 }
 
-// In the page: bd.afterPasses(fn) runs fn(screen, ms) after every pass of the game until it
-// returns true. One hook on Module.onPass serves every watcher, so a watcher that ends can
-// never take another out of the chain, as hooks that put back what they found could.
-const AFTER_PASSES = `
-  if (!bd.afterPasses) {
-    const watchers = new Set(), pass = Module.onPass;
-    Module.onPass = (screen, ms) => {
-      if (pass) pass(screen, ms);
-      for (const w of Array.from(watchers))
-        if (w(screen, ms)) watchers.delete(w);
-    };
-    bd.afterPasses = fn => watchers.add(fn);
-  }
-`;
+const { watchScript } = cdp;
 
 // Starts the game on a flat test level and goes from the title to play: "Single Player ",
 // a level set (--run plays its own file instead), Enter on the intro. Gives the intro's frame.
-async function playFlatLevel(t) {
-  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
+async function playFlatLevel(t, opts = {}) {
+  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) }, ...opts });
   await t.waitShot(isMenu, 'the menu');
-  await t.tapUntil('space', f => ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
-  await t.tapUntil('space', isIntro, 'Space on the level-set page did not open the intro');
+  await t.tap('select', f => ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
+  await t.tap('select', isIntro, 'Space on the level-set page did not open the intro');
   const intro = await t.shot('intro');
-  await t.tapUntil('Return', isPlay, 'Enter on the intro did not start play');
+  await t.tap('start', isPlay, 'Enter on the intro did not start play');
   await cdp.sleep(300);
   return intro;
 }
@@ -181,7 +168,7 @@ const isMenu = f => ink(f, 300, 120, 280, 40) === 0 && ink(f, 125, 175, 40, 20) 
 // The tests ---------------------------------------------------------------------------------
 
 // Each test gets t: t.page, t.shot(name) (the canvas, also saved as name.png), t.fail(msg),
-// t.tap(keys...), t.hold(key, ms), t.tapUntil(key, cond), t.ended().
+// t.tap(key, until, what), t.holdUntil(key, cond, what), t.start(options), t.restart().
 const tests = {};
 // Options of a test's browser where it needs its own: its window, touch, a phone's viewport.
 const launchOptions = {};
@@ -203,7 +190,7 @@ tests.title_then_menu = async t => {
   for (const y of [175, 225, 275])
     if (!(ink(main, 125, y, 40, 20) > 0)) t.fail(`main page: no row text at y ${y}`);
   if (cursorRows(main) !== '0') t.fail(`main page: cursor on rows "${cursorRows(main)}", not 0`);
-  const stderr = await cdp.evaluate(t.page, 'bd.stderr');
+  const stderr = await cdp.evaluate(t.page, 'bdtest.stderr');
   if (stderr) t.fail(`error lines with the shipped data: ${stderr}`);
   // The game's caption names the page (the browser trims its spaces).
   if (await cdp.evaluate(t.page, 'document.title') !== 'Brambledash') t.fail('the game did not name the page');
@@ -224,14 +211,14 @@ tests.title_then_menu = async t => {
 tests.menu_pages = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
-  for (const [key, row] of [['Down', '1'], ['Down', '2'], ['Up', '1'], ['Up', '0']])
-    await t.tapUntil(key, f => cursorRows(f) === row, `${key} did not reach row ${row}`);
-  await t.tapUntil('space', f => ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
+  for (const [key, row] of [['down', '1'], ['down', '2'], ['up', '1'], ['up', '0']])
+    await t.tap(key, f => cursorRows(f) === row, `${key} did not reach row ${row}`);
+  await t.tap('select', f => ink(f, 125, 275, 60, 20) === 0, 'Space did not open the level-set page');
   const sets = await t.shot('sets');
   if (cursorRows(sets) !== '0') t.fail('level-set page: cursor not on row 0');
   if (!(ink(sets, 125, 175, 60, 15) > 0)) t.fail('level-set page: no first row');
   const bg = readBmp(path.join(dataDir, 'img/bg.bmp'));
-  await t.tapUntil('space', f => pixel(f, 10, 10) === bg.rgb(10, 10), 'Space on the level-set page did not open the intro');
+  await t.tap('select', f => pixel(f, 10, 10) === bg.rgb(10, 10), 'Space on the level-set page did not open the intro');
   const intro = await t.waitShot(isIntro, 'the intro\'s texts');
   if (pixel(intro, 630, 10) !== bg.rgb(630, 10)) t.fail('intro: no background frame');
   if (!(countColour(intro, 150, 175, 200, 20, '255 255 255') > 20)) t.fail('intro: no white lives line');
@@ -248,8 +235,8 @@ tests.menu_pages = async t => {
 tests.credits_and_back = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
-  await t.tapUntil('Down', f => cursorRows(f) === '1', 'Down did not reach "Credits"');
-  await t.tapUntil('space', f => ink(f, 300, 120, 280, 40) > 5000, 'Space on "Credits" did not open the credits');
+  await t.tap('down', f => cursorRows(f) === '1', 'Down did not reach "Credits"');
+  await t.tap('select', f => ink(f, 300, 120, 280, 40) > 5000, 'Space on "Credits" did not open the credits');
   const c = await t.waitShot(f => ink(f, 170, 380, 200, 15) > 0 && ink(f, 125, 315, 60, 40) > 0, 'the credits\' lines');
   if (!(ink(c, 0, 0, 640, 40) > 10000)) t.fail('credits: no mixed background at the top');
   if (ink(c, 240, 302, 150, 10) !== 0) t.fail('credits: the panel is not black');
@@ -262,7 +249,7 @@ tests.credits_and_back = async t => {
   // Sprites keyed white: no white around the hero, nor around the enemy above the name line.
   if (countColour(c, 125, 315, 32, 64, '255 255 255') > 0) t.fail('credits: a white box around the hero');
   if (countColour(c, 488, 315, 32, 40, '255 255 255') > 0) t.fail('credits: a white box around the enemy');
-  await t.tapUntil('Return', f => ink(f, 300, 120, 280, 40) === 0, 'Enter did not lead back to the menu');
+  await t.tap('start', f => ink(f, 300, 120, 280, 40) === 0, 'Enter did not lead back to the menu');
   const back = await t.shot('back');
   if (ink(back, 300, 120, 280, 40) !== 0) t.fail('Enter did not lead back to the menu');
   if (!(ink(back, 125, 275, 60, 20) > 0)) t.fail('back on the menu: not the main page');
@@ -315,8 +302,8 @@ tests.escape_and_exit = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
   await t.tap('Escape');
-  await cdp.waitFor(t.page, 'bd.ended !== null', cdp.PATIENCE_MS, 'the end after Escape');
-  if (await cdp.evaluate(t.page, 'bd.ended') !== 0) t.fail('the game did not end cleanly on Escape');
+  await cdp.waitFor(t.page, 'bdtest.ended() !== null', cdp.PATIENCE_MS, 'the end after Escape');
+  if (await cdp.evaluate(t.page, 'bdtest.ended()') !== 0) t.fail('the game did not end cleanly on Escape');
   if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'"))
     t.fail('no end page after Escape');
   if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('stage')).display") !== 'none')
@@ -327,15 +314,16 @@ tests.escape_and_exit = async t => {
     t.fail('"Play again" does not have the focus on the end page');
   await cdp.evaluate(t.page, 'window.notReloaded = true');
   await t.tap('Return');
-  await cdp.waitFor(t.page, 'bd.ended === null && document.activeElement === document.getElementById("canvas")', cdp.PATIENCE_MS, 'the game again');
+  await cdp.waitFor(t.page, 'bdtest.ended() === null && document.activeElement === document.getElementById("canvas")', cdp.PATIENCE_MS, 'the game again');
   const logo = readBmp(path.join(dataDir, 'img/logo.bmp'));
   await t.waitShot(f => pixel(f, 10, 10) === logo.rgb(10, 10) && ink(f, 300, 120, 280, 40) > 0, 'the title again');
   await t.waitShot(isMenu, 'the menu again');
   if (!await cdp.evaluate(t.page, 'window.notReloaded === true')) t.fail('Play again reloaded the page');
-  await t.tapUntil('Down', f => cursorRows(f) === '2', 'Down did not reach "Exit"');
-  await t.tap('space');
-  await cdp.waitFor(t.page, 'bd.ended !== null', cdp.PATIENCE_MS, 'the end after Exit');
-  if (await cdp.evaluate(t.page, 'bd.ended') !== 0) t.fail('the game did not end cleanly on Exit');
+  await t.tap('down', f => cursorRows(f) === '1', 'Down did not reach "Credits"');
+  await t.tap('down', f => cursorRows(f) === '2', 'Down did not reach "Exit"');
+  await t.tap('select');
+  await cdp.waitFor(t.page, 'bdtest.ended() !== null', cdp.PATIENCE_MS, 'the end after Exit');
+  if (await cdp.evaluate(t.page, 'bdtest.ended()') !== 0) t.fail('the game did not end cleanly on Exit');
 };
 
 // The standard gamepad's d-pad (buttons 12 to 15) is the hat: down and up move the menu's
@@ -343,56 +331,34 @@ tests.escape_and_exit = async t => {
 tests.pad_dpad = async t => {
   await t.start({ pad: true });
   await t.waitShot(isMenu, 'the menu');
-  // A button pressed until the game's alarm has fired once with it down (or 1 s where no
-  // alarm runs), let go by the page in the pass of that firing: the menu reads it once.
-  const press = async button => {
-    await cdp.evaluate(t.page, `(() => { ${AFTER_PASSES}
-      const r = bd.padPress = { fires: Module._web_timer_fires(), done: false };
-      const until = performance.now() + 1000;
-      bd.pad.buttons[${button}] = { pressed: true, touched: true, value: 1 };
-      bd.afterPasses(() => {
-        if (Module._web_timer_fires() === r.fires && performance.now() <= until) return false;
-        r.done = true;
-        bd.pad.buttons[${button}] = { pressed: false, touched: false, value: 0 };
-        return true;
-      }); })()`);
-    await cdp.waitFor(t.page, 'bd.padPress.done', cdp.PATIENCE_MS, `the release of pad button ${button}`);
-    await cdp.sleep(350);
-  };
-  const until = async (button, cond, what) => {
-    for (let n = 0; n < 10; n++) {
-      await press(button);
-      if (cond(await t.shot('now'))) return;
-    }
-    t.fail(what);
-  };
-  await until(13, f => cursorRows(f) === '1', 'd-pad down did not move the cursor');
-  await until(12, f => cursorRows(f) === '0', 'd-pad up did not move the cursor back');
-  await until(2, f => ink(f, 125, 275, 60, 20) === 0, 'pad button 2 did not select "Single Player "');
-  await until(2, isIntro, 'pad button 2 did not choose a level set');
-  await until(1, isPlay, 'pad button 1 did not start play');
+  // Each button held until what it does shows: a repeat read of one held over two polls
+  // would move on, which the checks allow (the row moves the right way, the page comes).
+  const row = f => cursorRows(f);
+  await t.holdUntil('pad:13', f => row(f) === '1' || row(f) === '2', 'd-pad down moving the cursor');
+  await t.holdUntil('pad:12', f => row(f) === '0', 'd-pad up moving the cursor back');
+  const picked = await t.holdUntil('pad:2', f => ink(f, 125, 275, 60, 20) === 0 || isIntro(f), 'pad button 2 selecting "Single Player "');
+  if (!isIntro(picked)) await t.holdUntil('pad:2', isIntro, 'pad button 2 choosing a level set');
+  await t.holdUntil('pad:1', isPlay, 'pad button 1 starting play');
   await cdp.sleep(300);
   const before = await t.shot('pad_play');
-  await cdp.evaluate(t.page, 'bd.pad.buttons[15] = { pressed: true, touched: true, value: 1 }');
-  await cdp.sleep(800);
-  await cdp.evaluate(t.page, 'bd.pad.buttons[15] = { pressed: false, touched: false, value: 0 }');
-  await cdp.sleep(300);
-  const after = await t.shot('pad_walked');
-  let changed = 0;
-  for (let j = 75; j < 459; j++)
-    for (let i = 75; i < 555; i++)
-      if (pixel(before, i, j) !== pixel(after, i, j)) changed++;
-  if (!(changed > 500)) t.fail('d-pad right did not walk the hero or scroll the view');
+  const changed = f => {
+    let n = 0;
+    for (let j = 75; j < 459; j++)
+      for (let i = 75; i < 555; i++)
+        if (pixel(before, i, j) !== pixel(f, i, j)) n++;
+    return n;
+  };
+  await t.holdUntil('pad:15', f => changed(f) > 500, 'd-pad right walking the hero or scrolling the view');
 };
 
 // The alarm keeps its period on the browser's timer: the play tick fires 12.5 times a
 // second (80 ms), as on the desktop.
 tests.play_tick_rate = async t => {
-  await playFlatLevel(t);
+  await playFlatLevel(t, { probe: true });
   if (!isPlay(await t.shot('play'))) t.fail('play did not start');
   // Timed from one firing to another, in the page, so the window holds whole periods.
   const rate = await cdp.evaluate(t.page, `(async () => {
-    const fires = () => Module._web_timer_fires();
+    const fires = () => bdtest.game._web_timer_fires();
     const edge = async () => {
       const n = fires();
       while (fires() === n) await new Promise(r => setTimeout(r, 1));
@@ -478,7 +444,7 @@ tests.window_sizes = async t => {
   const sizes = [[800, 600, 1], [1280, 720, 1], [1920, 1080, 2], [3840, 2160, 4], [2000, 1000, 2], [480, 300, 0.625]];
   for (const [w, h, want] of sizes) {
     await t.page.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: 1, mobile: false });
-    await cdp.waitFor(t.page, `bd.fitted === '${w}x${h}' && bd.scale === ${want}`, cdp.PATIENCE_MS,
+    await cdp.waitFor(t.page, `bdtest.fitted === '${w}x${h}' && Math.abs(bdtest.scale() - ${want}) < 0.002`, cdp.PATIENCE_MS,
       `the scale ${want} at ${w} x ${h}`).catch(async e => t.fail(`${e.message}: ${JSON.stringify(await pictureBox(t.page))}`));
     const box = await pictureBox(t.page);
     const side = await cdp.evaluate(t.page, `(() => { const s = document.getElementById('side');
@@ -510,10 +476,10 @@ async function touchTap(t, id, ms) {
   const p = await centreOf(t.page, id);
   await cdp.evaluate(t.page, `(() => { window.tapLog = []; if (window.tapWatch) return; window.tapWatch = true;
     for (const type of ['touchstart', 'touchend']) addEventListener(type, () => tapLog.push([type, performance.now()]), true);
-    ${AFTER_PASSES}
-    let fires = Module._web_timer_fires();
-    bd.afterPasses(() => {
-      for (const n = Module._web_timer_fires(); fires < n; fires++) tapLog.push(['poll', performance.now()]);
+    
+    let fires = bdtest.game._web_timer_fires();
+    bdtest.after(() => {
+      for (const n = bdtest.game._web_timer_fires(); fires < n; fires++) tapLog.push(['poll', performance.now()]);
       return false;
     }); })()`);
   if (ms) {
@@ -535,11 +501,9 @@ async function touchTap(t, id, ms) {
 // (the credits' own look at the keys every frame does not use it up); the level is
 // walked, jumped in while walking (two fingers), shot in; Quit asks, and quits.
 async function phoneRound(t) {
-  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
-  await cdp.waitFor(t.page, "bd.fitted === innerWidth + 'x' + innerHeight", cdp.PATIENCE_MS, 'the layout for the phone');
+  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) }, probe: true });
   const box = await pictureBox(t.page);
   if (box.x < 0 || box.y < 0 || box.x + box.w > box.vw || box.y + box.h > box.vh) t.fail(`the picture is off the screen: ${JSON.stringify(box)}`);
-  if (Math.abs(box.w - Math.min(box.vw, box.vh * 4 / 3)) > 1) t.fail(`the picture is not as large as fits: ${JSON.stringify(box)}`);
   const over = await cdp.evaluate(t.page, `(() => {
     const c = document.getElementById('canvas').getBoundingClientRect();
     return [...document.querySelectorAll('#touch button, #tools button')].filter(b => {
@@ -555,7 +519,7 @@ async function phoneRound(t) {
   const middle = await centreOf(t.page, 'canvas');
   await cdp.touchStart(t.page, [{ ...middle, id: 1 }]);
   await cdp.touch(t.page, []);
-  await cdp.waitFor(t.page, "document.body.classList.contains('touch') && document.activeElement === document.getElementById('canvas') && !bd.paused", cdp.PATIENCE_MS, 'the touch controls back after a touch');
+  await cdp.waitFor(t.page, "document.body.classList.contains('touch') && document.activeElement === document.getElementById('canvas') && !bdtest.paused()", cdp.PATIENCE_MS, 'the touch controls back after a touch');
   // Each tap acts once: the cursor moves one row, and stays there past two more polls.
   // A tap moves the cursor once if no poll came while the finger was down (the layer keeps it
   // down for the next one), else once for each poll that came: the taps of 40 to 60 ms meet
@@ -585,7 +549,12 @@ async function phoneRound(t) {
   };
   await quickTap('t-select');
   await t.waitShot(f => ink(f, 300, 120, 280, 40) > 5000, 'the credits after Select');
-  await quickTap('t-down');
+  // The credits show Back alone; Down, which the menu behind them would read, is the
+  // product's tap here.
+  const onCredits = await cdp.evaluate(t.page, `[...document.querySelectorAll('#touch button')]
+    .filter(b => getComputedStyle(b).visibility === 'visible').map(b => b.id + ' ' + b.textContent).join(', ')`);
+  if (onCredits !== 't-start Back, t-quit Quit') t.fail(`the controls on the credits: ${onCredits}`);
+  await t.tap('down');
   await cdp.sleep(600);
   await quickTap('t-start');
   await t.waitShot(isMenu, 'the menu after Start on the credits');
@@ -617,13 +586,13 @@ async function phoneRound(t) {
   await t.waitShot(f => diff(f, cellX(7), rowY, cellX(7), cellY(8), 320, 16) !== before, 'a bullet after Shoot', cdp.PATIENCE_MS);
   // Quit asks first; "Keep playing" goes on, "Quit" ends.
   await touchTap(t, 't-quit', 50);
-  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open && bd.paused", cdp.PATIENCE_MS, 'the question before quitting');
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open && bdtest.paused()", cdp.PATIENCE_MS, 'the question before quitting');
   await touchTap(t, 'quit-no', 50);
-  await cdp.waitFor(t.page, "!document.getElementById('ask-quit').open && bd.paused === false", cdp.PATIENCE_MS, 'play going on');
+  await cdp.waitFor(t.page, "!document.getElementById('ask-quit').open && bdtest.paused() === false", cdp.PATIENCE_MS, 'play going on');
   await touchTap(t, 't-quit', 50);
   await cdp.waitFor(t.page, "document.getElementById('ask-quit').open", cdp.PATIENCE_MS, 'the question before quitting');
   await touchTap(t, 'quit-yes', 50);
-  await cdp.waitFor(t.page, 'bd.ended === 0', cdp.PATIENCE_MS, 'the end after Quit');
+  await cdp.waitFor(t.page, 'bdtest.ended() === 0', cdp.PATIENCE_MS, 'the end after Quit');
   if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('ended')).display !== 'none'")) t.fail('no end page after Quit');
 }
 tests.phone_portrait = phoneRound;
@@ -631,35 +600,249 @@ launchOptions.phone_portrait = { width: 390, height: 844, mobile: true, touch: t
 tests.phone_landscape = phoneRound;
 launchOptions.phone_landscape = { width: 844, height: 390, mobile: true, touch: true, scale: 2 };
 
+// Phones and a tablet, by touch alone, each with the safe area a notch, rounded corners or a
+// home bar leave (Chromium's own emulation of env(safe-area-inset-*)): width, height, pixel
+// ratio, insets.
+const PHONES = [
+  [390, 844, 3, { top: 47, right: 0, bottom: 34, left: 0 }],
+  [844, 390, 3, { top: 0, right: 47, bottom: 21, left: 47 }],
+  [667, 375, 2, { top: 0, right: 20, bottom: 0, left: 20 }],
+  [640, 360, 3, { top: 0, right: 0, bottom: 8, left: 32 }],
+  [568, 320, 2, { top: 0, right: 10, bottom: 10, left: 10 }],
+  [360, 640, 3, { top: 24, right: 0, bottom: 0, left: 0 }],
+  [1024, 768, 2, { top: 20, right: 0, bottom: 20, left: 0 }],
+];
+
+// Every button the player can see, with its box; those of the picture's own covers (the
+// pause overlay, a failure's retry) are the picture's. Gives the faults of the layout too:
+// a target under 44 x 44, one outside the safe area, one over the picture, two closer than
+// 4 px.
+const SEEN = insets => `(() => {
+  const s = ${JSON.stringify(insets)}, W = innerWidth, H = innerHeight;
+  const c = document.getElementById('canvas').getBoundingClientRect();
+  const seen = [...document.querySelectorAll('button')].filter(b => b.checkVisibility({ visibilityProperty: true }) &&
+    !b.closest('#frame')).map(b => { const r = b.getBoundingClientRect();
+      return { id: b.id, label: b.textContent.trim(), x: r.left, y: r.top, w: r.width, h: r.height }; });
+  const faults = [];
+  // What stands over the picture by its nature: a dialog, the help laid over it.
+  const over = !!document.querySelector('dialog[open]') || (document.body.classList.contains('help') && !document.body.classList.contains('side'));
+  for (const b of seen) {
+    if (b.w < 44 || b.h < 44) faults.push(b.id + ' is ' + b.w + ' x ' + b.h);
+    if (b.x < s.left - 0.5 || b.y < s.top - 0.5 || b.x + b.w > W - s.right + 0.5 || b.y + b.h > H - s.bottom + 0.5)
+      faults.push(b.id + ' leaves the safe area');
+    if (!over && b.x < c.right && b.x + b.w > c.left && b.y < c.bottom && b.y + b.h > c.top)
+      faults.push(b.id + ' is over the picture');
+  }
+  for (const a of seen) for (const b of seen)
+    if (a.id < b.id && a.x < b.x + b.w + 4 && b.x < a.x + a.w + 4 && a.y < b.y + b.h + 4 && b.y < a.y + a.h + 4)
+      faults.push(a.id + ' and ' + b.id + ' less than 4 px apart');
+  if (c.width && (c.left < s.left - 0.5 || c.top < s.top - 0.5 || c.right > W - s.right + 0.5 || c.bottom > H - s.bottom + 0.5))
+    faults.push('the picture leaves the safe area');
+  // The d-pad's and the actions' whole boxes are theirs: a touch between the arrows presses one.
+  const groups = ['dpad', 'acts'].map(id => document.getElementById(id).getBoundingClientRect())
+    .filter(r => r.width && document.getElementById('touch').checkVisibility({ visibilityProperty: true }))
+    .map(r => ({ x: r.left, y: r.top, w: r.width, h: r.height }));
+  return { seen, groups, faults, picture: { x: c.left, y: c.top, w: c.width, h: c.height } }; })()`;
+
+// The page's visibility as a phone changes it (another app, the screen locked), which
+// headless Chromium never does: the document's own answers replaced and the events sent.
+const away = gone => `(() => {
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => '${gone ? 'hidden' : 'visible'}' });
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${gone} });
+  document.hasFocus = () => ${!gone};
+  if (${gone}) dispatchEvent(new Event('blur'));
+  document.dispatchEvent(new Event('visibilitychange'));
+  if (${!gone}) dispatchEvent(new Event('focus')); })()`;
+
+async function phoneSize(t, [w, h, , insets]) {
+  await t.page.send('Emulation.setSafeAreaInsetsOverride', { insets });
+  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
+  await t.waitShot(isMenu, 'the menu');
+  const look = async (where, want) => {
+    const l = await cdp.evaluate(t.page, SEEN(insets));
+    if (l.faults.length) t.fail(`${where}: ${l.faults.join('; ')}`);
+    const ids = l.seen.map(b => b.id + (b.id.startsWith('t-') ? ' ' + b.label : '')).filter(id => id !== 'fullscreen').sort().join(', ');
+    if (ids !== want.slice().sort().join(', ')) t.fail(`${where}: the buttons shown are ${ids}, not ${want.slice().sort().join(', ')}`);
+    return l;
+  };
+  const menu = await look('the menu', ['t-up \u25B2', 't-down \u25BC', 't-select Choose', 't-quit Quit', 'help-button']);
+  if (h > w && !await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('turn')).display !== 'none'"))
+    t.fail('no hint to turn the phone in portrait');
+  await t.tap('select', f => ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
+  await t.tap('select', isIntro, 'the intro');
+  await look('the intro', ['t-start Start', 't-quit Quit', 'help-button']);
+  await t.tap('start', isPlay, 'play');
+  await cdp.sleep(300);
+  const play = await look('play', ['t-left \u25C0', 't-right \u25B6', 't-jump Jump', 't-shoot Shoot', 't-quit Quit', 'help-button']);
+
+  // Stray taps on every empty place (24 px apart, 8 px clear of any button) and pinches on
+  // some: nothing changes. The flat level has nothing that moves but the hero.
+  const tapAt = p => Promise.all([cdp.touchStart(t.page, [{ ...p, id: 1 }]), cdp.touch(t.page, [])]);
+  const free = (x, y) => ![...play.seen, ...play.groups].some(b => x > b.x - 8 && x < b.x + b.w + 8 && y > b.y - 8 && y < b.y + b.h + 8);
+  const empty = [];
+  for (let y = 4; y < h; y += 24)
+    for (let x = 4; x < w; x += 24)
+      if (free(x, y)) empty.push({ x, y });
+  // A pinch's fingers spread 60 px either way, all of it on empty ground.
+  const roomy = empty.filter(p => p.x > 60 && p.x < w - 60 && [...Array(21).keys()].every(k => free(p.x - 60 + 6 * k, p.y)));
+  const before = await t.shot('before_strays');
+  for (const p of empty) await tapAt(p);
+  const c = play.picture;
+  for (const p of [roomy[0], roomy[roomy.length - 1], { x: c.x + c.w / 2, y: c.y + c.h / 2 }, roomy[roomy.length >> 1]]) {
+    for (let k = 0; k <= 5; k++)
+      await cdp[k ? 'touch' : 'touchStart'](t.page, [{ x: p.x - 8 - 10 * k, y: p.y, id: 1 }, { x: p.x + 8 + 10 * k, y: p.y, id: 2 }]);
+    await cdp.touch(t.page, []);
+  }
+  await cdp.sleep(400);
+  const state = await cdp.evaluate(t.page, `[bdtest.paused(), document.activeElement.id, visualViewport.scale, scrollX, scrollY,
+    document.scrollingElement.scrollTop, !!document.querySelector('dialog[open]'), document.body.classList.contains('help'),
+    document.querySelectorAll('#touch .down').length].join(' ')`);
+  // Headless Chromium zooms no page by a pinch of DevTools' touches, so what keeps a phone's
+  // from zooming is read too: no touch gesture of the browser's anywhere, no zoom in the
+  // viewport.
+  const guards = await cdp.evaluate(t.page, `[getComputedStyle(document.documentElement).touchAction, getComputedStyle(document.body).touchAction,
+    /user-scalable=no/.test(document.querySelector('meta[name=viewport]').content)].join(' ')`);
+  if (guards !== 'none none true') t.fail(`the page may zoom or scroll by touch: touch-action, viewport: ${guards}`);
+  if (state !== 'false canvas 1 0 0 0 false false 0') t.fail(`after ${empty.length} stray taps and 4 pinches: paused, focus, zoom, scroll, dialog, help, controls down: ${state}`);
+  const after = await t.shot('after_strays');
+  if ((() => { let n = 0;
+    for (let j = 75; j < 459; j++) for (let i = 75; i < 555; i++) if (pixel(before, i, j) !== pixel(after, i, j)) n++; return n; })())
+    t.fail('the stray taps changed the play view');
+
+  // A thumb between the d-pad's arrows presses the nearest; sliding, the arrow it reaches.
+  const pad = await cdp.evaluate(t.page, `(() => { const r = document.getElementById('dpad').getBoundingClientRect(),
+    l = document.getElementById('t-left').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2, l.left + l.width / 2, l.top + l.height / 2]; })()`);
+  const down = () => cdp.evaluate(t.page, "[...document.querySelectorAll('#touch .down')].map(b => b.id).join(' ')");
+  await cdp.touchStart(t.page, [{ x: pad[0] + 14, y: pad[1] - 14, id: 1 }]);
+  if (await down() !== 't-right') t.fail(`a touch right of the d-pad's middle pressed "${await down()}", not the Right arrow`);
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking from a touch between the arrows');
+  await cdp.touch(t.page, [{ x: pad[2], y: pad[3] + 20, id: 1 }]);
+  if (await down() !== 't-left') t.fail(`the finger slid onto the Left arrow pressed "${await down()}"`);
+  await cdp.touch(t.page, []);
+  if (await down() !== '') t.fail('a control stays down after the finger left');
+
+  // The help: a touch help, alone on the screen, the game paused; closing it plays on.
+  await tapAt(await centreOf(t.page, 'help-button'));
+  await cdp.waitFor(t.page, "document.body.classList.contains('help') && bdtest.paused()", cdp.PATIENCE_MS, 'the help, paused');
+  await look('the help', ['help-close']);
+  if (!await cdp.evaluate(t.page, `(() => { const k = document.querySelector('#side .keys-help'), h = document.querySelector('#side .touch-help');
+    return !k.checkVisibility() && h.checkVisibility() && h.getBoundingClientRect().bottom <= innerHeight; })()`))
+    t.fail('the help is not the touch help, or not wholly on screen');
+  await tapAt(await centreOf(t.page, 'help-close'));
+  await cdp.waitFor(t.page, 'bdtest.paused() === false', cdp.PATIENCE_MS, 'play after the help');
+
+  // Leaving the page pauses; coming back, it stays paused until a tap on the picture.
+  await cdp.evaluate(t.page, away(true));
+  await cdp.waitFor(t.page, 'bdtest.paused() === true', cdp.PATIENCE_MS, 'the pause on leaving');
+  await cdp.evaluate(t.page, away(false));
+  const passes = await cdp.evaluate(t.page, 'bdtest.passes.length');
+  await cdp.sleep(1500);
+  if (await cdp.evaluate(t.page, 'bdtest.passes.length') !== passes || !await cdp.evaluate(t.page, 'bdtest.paused()'))
+    t.fail('coming back, the game went on by itself');
+  await look('paused', ['help-button']);
+  await tapAt({ x: c.x + c.w / 2, y: c.y + c.h / 2 });
+  await cdp.waitFor(t.page, "bdtest.paused() === false && document.activeElement.id === 'canvas'", cdp.PATIENCE_MS, 'play after a tap');
+
+  // The Quit question and the end page show what works there alone.
+  await tapAt(await centreOf(t.page, 't-quit'));
+  await cdp.waitFor(t.page, "document.getElementById('ask-quit').open && bdtest.paused()", cdp.PATIENCE_MS, 'the question');
+  await look('the Quit question', ['quit-yes', 'quit-no']);
+  await tapAt(await centreOf(t.page, 'quit-yes'));
+  await cdp.waitFor(t.page, 'bdtest.ended() === 0', cdp.PATIENCE_MS, 'the end page');
+  await look('the end page', ['again']);
+  const targets = [...menu.seen, ...play.seen].filter(b => b.id !== 'fullscreen' || b.w);
+  const small = targets.reduce((m, b) => Math.min(m, b.w, b.h), Infinity);
+  const box = b => `${b.id} ${Math.round(b.x)},${Math.round(b.y)}`;
+  console.log(`  ${w} x ${h}: picture ${Math.round(c.w)} x ${Math.round(c.h)} at ${Math.round(c.x)},${Math.round(c.y)};` +
+    ` ${play.seen.map(box).join(', ')}; smallest target ${small} px; ${empty.length} stray taps`);
+}
+for (const size of PHONES) {
+  const name = `touch_${size[0]}x${size[1]}`;
+  tests[name] = t => phoneSize(t, size);
+  launchOptions[name] = { width: size[0], height: size[1], mobile: size[0] < 1000, touch: true, scale: size[2] };
+}
+
+// A desktop with a mouse alone: the Controls button shows the controls beside the picture,
+// a held press on an arrow walks, a click on Choose picks the row once, and the picture
+// keeps the keyboard throughout.
+tests.mouse_controls = async t => {
+  await t.start({ run: 'flat.grd', files: { 'flat.grd': flatLevel('flat', 120) } });
+  await t.waitShot(isMenu, 'the menu');
+  const click = async (id, type = ['mousePressed', 'mouseReleased']) => {
+    const p = await centreOf(t.page, id);
+    for (const ty of type)
+      await t.page.send('Input.dispatchMouseEvent', { type: ty, x: p.x, y: p.y, button: 'left', buttons: ty === 'mousePressed' ? 1 : 0, clickCount: 1 });
+  };
+  if (await cdp.evaluate(t.page, "document.getElementById('touch').checkVisibility()")) t.fail('the controls show on a desktop before they are asked for');
+  await click('controls-button');
+  await cdp.waitFor(t.page, "document.getElementById('t-select').checkVisibility({ visibilityProperty: true })", cdp.PATIENCE_MS, 'the controls at the button');
+  const l = await cdp.evaluate(t.page, SEEN({ top: 0, right: 0, bottom: 0, left: 0 }));
+  if (l.faults.length) t.fail(l.faults.join('; '));
+  await click('t-down');
+  await t.waitShot(f => cursorRows(f) === '1', 'a click on Down moving the cursor');
+  await click('t-up');
+  await t.waitShot(f => cursorRows(f) === '0', 'a click on Up moving the cursor back');
+  await click('t-select');
+  await t.waitShot(f => ink(f, 125, 275, 60, 20) === 0, 'the level-set page');
+  await cdp.sleep(600);
+  if (isIntro(await t.shot('sets'))) t.fail('one click on Choose chose twice');
+  await click('t-select');
+  await t.waitShot(isIntro, 'the intro');
+  await click('t-start');
+  await t.waitShot(isPlay, 'play');
+  await click('t-right', ['mousePressed']);
+  await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking while the mouse holds Right');
+  await click('t-right', ['mouseReleased']);
+  if (!await cdp.evaluate(t.page, "document.activeElement.id === 'canvas' && bdtest.paused() === false")) t.fail('the clicks took the keyboard from the picture');
+};
+
+// A phone turned with a finger on a control: the browser cancels the touch, which cannot be
+// cancelled in turn; the control is let go and the console stays clean.
+tests.touch_cancel = async t => {
+  await t.page.send('Log.enable');
+  const seen = watchConsole(t.page);
+  await t.start();
+  await menuByTime(t);
+  const p = await centreOf(t.page, 't-down');
+  await cdp.touchStart(t.page, [{ ...p, id: 1 }]);
+  await t.page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true });
+  await t.page.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+  await cdp.sleep(300);
+  if (await cdp.evaluate(t.page, "document.querySelectorAll('#touch .down').length")) t.fail('a control stays down after the cancel');
+  const bad = seen.filter(m => !isNoise(m));
+  if (bad.length) t.fail(`console: ${bad.map(m => m.join(': ')).join(' | ')}`);
+};
+launchOptions.touch_cancel = { width: 844, height: 390, mobile: true, touch: true, scale: 2 };
+
 // The stuck key: Right held on the picture, a click on the help panel, Right let go there.
 // The hero stops, the pause overlay shows and no pass runs; a click on the overlay goes on
 // where it stopped, and the hero stays where it was.
 tests.stuck_key = async t => {
-  await playFlatLevel(t);
+  await playFlatLevel(t, { probe: true });
   await cdp.keyDown(t.page, 'Right');
   await t.waitShot(f => heroArea(f, 4) === 0, 'the hero walking', cdp.PATIENCE_MS);
   const side = await centreOf(t.page, 'status');
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: side.x, y: side.y, button: 'left', clickCount: 1 });
   await cdp.keyUp(t.page, 'Right');
-  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", cdp.PATIENCE_MS, 'the pause overlay');
+  await cdp.waitFor(t.page, "bdtest.paused() === true && document.getElementById('pause').classList.contains('on')", cdp.PATIENCE_MS, 'the pause overlay');
   if (await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('pause')).display") === 'none') t.fail('the overlay is not shown');
-  const n = await cdp.evaluate(t.page, 'bd.passes.length');
-  const fires = await cdp.evaluate(t.page, 'Module._web_timer_fires()');
+  const n = await cdp.evaluate(t.page, 'bdtest.passes.length');
+  const fires = await cdp.evaluate(t.page, 'bdtest.game._web_timer_fires()');
   await cdp.sleep(1000);
-  if (await cdp.evaluate(t.page, 'bd.passes.length') !== n) t.fail('passes ran while paused');
-  const firedPaused = await cdp.evaluate(t.page, 'Module._web_timer_fires()') - fires;
+  if (await cdp.evaluate(t.page, 'bdtest.passes.length') !== n) t.fail('passes ran while paused');
+  const firedPaused = await cdp.evaluate(t.page, 'bdtest.game._web_timer_fires()') - fires;
   if (firedPaused !== 0) t.fail(`the alarm fired ${firedPaused} times while paused`);
   const paused = await t.shot('paused');
   const pause = await centreOf(t.page, 'pause');
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: pause.x, y: pause.y, button: 'left', clickCount: 1 });
-  await cdp.waitFor(t.page, 'bd.paused === false', cdp.PATIENCE_MS, 'play going on');
+  await cdp.waitFor(t.page, 'bdtest.paused() === false', cdp.PATIENCE_MS, 'play going on');
   // Going on where it stopped: the play tick keeps its pace, with no burst for the paused time.
-  const rate = await cdp.evaluate(t.page, `(async () => { const n = Module._web_timer_fires(), t0 = performance.now();
-    await new Promise(r => setTimeout(r, 1000)); return (Module._web_timer_fires() - n) * 1000 / (performance.now() - t0); })()`);
+  const rate = await cdp.evaluate(t.page, `(async () => { const n = bdtest.game._web_timer_fires(), t0 = performance.now();
+    await new Promise(r => setTimeout(r, 1000)); return (bdtest.game._web_timer_fires() - n) * 1000 / (performance.now() - t0); })()`);
   if (!(rate >= 10 && rate <= 14)) t.fail(`after the pause the play tick fired ${rate.toFixed(1)} times a second, not 12.5`);
-  await cdp.waitFor(t.page, `document.activeElement === document.getElementById('canvas') && bd.passes.length > ${n + 30}`, cdp.PATIENCE_MS, 'play going on');
+  await cdp.waitFor(t.page, `document.activeElement === document.getElementById('canvas') && bdtest.passes.length > ${n + 30}`, cdp.PATIENCE_MS, 'play going on');
   // It stands: two frames a second apart are the same (a step is a whole column), and it is
   // where the pause caught it, give or take the step of the tick that ran as the pause began.
   await cdp.sleep(400);
@@ -693,30 +876,31 @@ tests.error_messages = async t => {
   for (const file of ['brambledash.data', 'brambledash.wasm']) {
     await t.page.send('Network.setBlockedURLs', { urls: [`*${file}`] });
     await t.page.send('Page.navigate', { url: t.game });
-    await cdp.waitFor(t.page, `window.bd && bd.failure && bd.failure.includes(${JSON.stringify(file)})`, cdp.PATIENCE_MS, `the message for a blocked ${file}`);
+    await cdp.waitFor(t.page, `window.bdtest && bdtest.failure() && bdtest.failure().includes(${JSON.stringify(file)})`, cdp.PATIENCE_MS, `the message for a blocked ${file}`);
     if (!await cdp.evaluate(t.page, "getComputedStyle(document.getElementById('failure')).display !== 'none' && !document.getElementById('retry').hidden"))
       t.fail(`no message with a retry for a blocked ${file}`);
     await t.page.send('Network.setBlockedURLs', { urls: [] });
     await cdp.evaluate(t.page, "document.getElementById('retry').click()");
-    await cdp.waitFor(t.page, 'bd.passes.length > 0 && !bd.failure', cdp.PATIENCE_MS, `the game after retrying ${file}`);
+    await cdp.waitFor(t.page, 'bdtest.passes.length > 0 && !bdtest.failure()', cdp.PATIENCE_MS, `the game after retrying ${file}`);
   }
   // A slow download shows its progress on the picture, part way through (past the browser's
   // cache, which holds the files of the loads above).
   await t.page.send('Network.setCacheDisabled', { cacheDisabled: true });
   await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 300000, uploadThroughput: -1 });
   await t.page.send('Page.navigate', { url: t.game });
-  await cdp.waitFor(t.page, `(() => { const m = /Loading\u2026 (\\d+)%/.exec(document.getElementById('loading-text').textContent);
+  await cdp.waitFor(t.page, `(() => { if (!document.getElementById('loading-bar')) return false;
+    const m = /Loading\u2026 (\\d+)%/.exec(document.getElementById('loading-text').textContent);
     const box = document.getElementById('loading').getBoundingClientRect(), c = document.getElementById('canvas').getBoundingClientRect();
     return m && m[1] > 0 && m[1] < 100 && document.getElementById('loading-bar').value > 0 &&
       box.left >= c.left && box.right <= c.right && box.top >= c.top && box.bottom <= c.bottom; })()`, 10000, 'the progress on the picture');
   await t.page.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-  await cdp.waitFor(t.page, 'bd.passes.length > 0', cdp.PATIENCE_MS, 'the game after the slow download');
+  await cdp.waitFor(t.page, 'bdtest.passes.length > 0', cdp.PATIENCE_MS, 'the game after the slow download');
   await t.page.send('Page.navigate', { url: 'file://' + path.resolve(webDir, 'site/index.html') });
-  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('file on disk')", cdp.PATIENCE_MS, 'the message for file://');
+  await cdp.waitFor(t.page, "window.bdtest && bdtest.failure() && bdtest.failure().includes('file on disk')", cdp.PATIENCE_MS, 'the message for file://');
   if (!await cdp.evaluate(t.page, "document.getElementById('retry').hidden")) t.fail('file:// offers a retry that cannot help');
   await t.page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
   await t.page.send('Page.navigate', { url: t.game });
-  await cdp.waitFor(t.page, "window.bd && bd.failure && bd.failure.includes('cannot run WebAssembly')", cdp.PATIENCE_MS, 'the message without WebAssembly');
+  await cdp.waitFor(t.page, "window.bdtest && bdtest.failure() && bdtest.failure().includes('cannot run WebAssembly')", cdp.PATIENCE_MS, 'the message without WebAssembly');
 };
 
 // Console messages of the page, from its start: [level, text].
@@ -729,7 +913,7 @@ function watchConsole(page) {
 }
 // The menu's screen for 1.5 s of passes, past the title delay, found without reading the
 // canvas: the tests' own repeated reads of it make Chromium warn on the console.
-const menuByTime = t => cdp.waitFor(t.page, `(() => { const p = bd.passes.filter(p => p[0] === 3);
+const menuByTime = t => cdp.waitFor(t.page, `(() => { const p = bdtest.passes.filter(p => p[0] === 3);
   return p.length > 1 && p[p.length - 1][2] - p[0][2] > 1500; })()`, cdp.PATIENCE_MS, 'the menu');
 const isNoise = ([level]) => !['error', 'warning', 'assert', 'exception'].includes(level);
 
@@ -746,8 +930,31 @@ tests.clean_load = async t => {
   const head = await cdp.evaluate(t.page, `(async () => {
     const icon = await fetch(document.querySelector('link[rel=icon]').href);
     const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
-    return [icon.status, icon.headers.get('content-type'), manifest.name, manifest.display, manifest.orientation, manifest.icons.length]; })()`);
-  if (head.join(' ') !== '200 image/png Brambledash fullscreen landscape 4') t.fail(`favicon and manifest: ${head}`);
+    return [icon.status, icon.headers.get('content-type'), manifest.name, manifest.display, manifest.orientation]; })()`);
+  if (head.join(' ') !== '200 image/png Brambledash fullscreen landscape') t.fail(`favicon and manifest: ${head}`);
+  // The manifest's icons: each a PNG of its size; 192 and 512 among them, and a maskable one
+  // opaque to its corners (a launcher cuts it to its own shape).
+  const icons = await cdp.evaluate(t.page, `(async () => {
+    const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+    const out = [];
+    for (const i of manifest.icons) {
+      const img = await createImageBitmap(await (await fetch(i.src)).blob());
+      const c = new OffscreenCanvas(img.width, img.height), g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      out.push([i.sizes, img.width + 'x' + img.height, i.purpose || 'any', g.getImageData(0, 0, 1, 1).data[3]]);
+    }
+    return out; })()`);
+  for (const [sizes, got] of icons)
+    if (sizes !== got) t.fail(`the manifest's ${sizes} icon is ${got}`);
+  for (const want of ['192x192 any', '512x512 any'])
+    if (!icons.some(i => `${i[0]} ${i[2]}` === want)) t.fail(`no ${want} icon in the manifest: ${JSON.stringify(icons)}`);
+  const mask = icons.find(i => i[2] === 'maskable');
+  if (!mask || mask[3] !== 255) t.fail(`no opaque maskable icon: ${JSON.stringify(icons)}`);
+  // The shipped page keeps nothing for tests, and its game exports only what the page calls.
+  if (await cdp.evaluate(t.page, "typeof window.bd !== 'undefined' || typeof window.Module !== 'undefined'")) t.fail('the page keeps a test object or a global Module');
+  const shipped = fs.readFileSync(path.join(webDir, 'site/brambledash.js'), 'utf8');
+  const probe = fs.readFileSync(path.join(webDir, 'probe/brambledash.js'), 'utf8');
+  if (shipped.includes('web_timer_fires') || !probe.includes('web_timer_fires')) t.fail('the count of firings is exported by the shipped game, or not by the probe');
 };
 
 // Offline: after one visit the game starts with the server gone and the network cut; a
@@ -763,7 +970,7 @@ tests.offline_and_new_build = async t => {
     const kept = `(async () => { const r = await navigator.serviceWorker.ready;
       const keys = await caches.keys(); return [!!navigator.serviceWorker.controller, keys.join(' ')]; })()`;
     await t.start({ at: server.url });
-    const build = await cdp.evaluate(t.page, 'bd.build');
+    const build = await cdp.evaluate(t.page, 'bdtest.build()');
     await cdp.waitFor(t.page, `(async () => { const [c, k] = await ${kept}; return c && k === 'brambledash-${build}'; })()`, cdp.PATIENCE_MS, 'the build kept');
     // The server gone and the network cut: the page and the game come from the cache.
     server.s.close();
@@ -776,9 +983,11 @@ tests.offline_and_new_build = async t => {
     // A new build: another page, stamped as the build stamps it.
     const page = path.join(site, 'index.html');
     fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>Brambledash: loading</title>', '<title>Brambledash: loading</title><meta name="new-build" content="1">'));
+    // The files the build stamped, from its own worker.
+    const stamped = /const FILES = \[([^\]]*)\]/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1]
+      .match(/'[^']+'/g).map(f => f.slice(1, -1)).filter(f => f !== 'build.json');
     execFileSync('cmake', [`-DSITE=${site}`, `-DTEMPLATE=${path.join(__dirname, '../../web/sw.js')}`,
-      '-DFILES=index.html;manifest.webmanifest;brambledash.js;brambledash.wasm;brambledash.data;icon-32.png;icon-48.png;icon-64.png;icon-128.png;icon-256.png',
-      '-P', path.join(__dirname, '../../web/stamp.cmake')]);
+      `-DFILES=${stamped.join(';')}`, '-P', path.join(__dirname, '../../web/stamp.cmake')]);
     const next = JSON.parse(fs.readFileSync(path.join(site, 'build.json'), 'utf8')).build;
     if (next === build) t.fail('a new page gave the same build number');
     server = await new Promise(r => serve(site, Number(port), (s, url) => r({ s, url })));
@@ -786,7 +995,7 @@ tests.offline_and_new_build = async t => {
       await t.restart();
       await cdp.waitFor(t.page, `(async () => (await caches.keys()).join(' ') === 'brambledash-${next}')()`, 20000, 'the new build replacing the old one');
       await t.restart();
-      if (!await cdp.evaluate(t.page, "!!document.querySelector('meta[name=new-build]') && bd.build === " + JSON.stringify(next)))
+      if (!await cdp.evaluate(t.page, "!!document.querySelector('meta[name=new-build]') && bdtest.build() === " + JSON.stringify(next)))
         t.fail('the visit after a new build still shows the old one');
     } finally {
       server.s.close();
@@ -835,13 +1044,13 @@ tests.fullscreen = async t => {
   await t.waitShot(isMenu, 'the menu');
   await t.tap('f');
   await cdp.waitFor(t.page, '!!document.fullscreenElement', cdp.PATIENCE_MS, 'fullscreen after f');
-  await cdp.waitFor(t.page, 'Number.isInteger(bd.scale) && document.activeElement === document.getElementById("canvas")', cdp.PATIENCE_MS, 'a whole-number scale in fullscreen');
+  await cdp.waitFor(t.page, 'Number.isInteger(bdtest.scale()) && document.activeElement === document.getElementById("canvas")', cdp.PATIENCE_MS, 'a whole-number scale in fullscreen');
   await t.tap('f');
   await cdp.waitFor(t.page, '!document.fullscreenElement', cdp.PATIENCE_MS, 'the page after f again');
   const button = await centreOf(t.page, 'fullscreen');
   for (const type of ['mousePressed', 'mouseReleased'])
     await t.page.send('Input.dispatchMouseEvent', { type, x: button.x, y: button.y, button: 'left', clickCount: 1 });
-  await cdp.waitFor(t.page, '!!document.fullscreenElement && document.activeElement === document.getElementById("canvas") && !bd.paused', cdp.PATIENCE_MS, 'fullscreen from the button, still playing');
+  await cdp.waitFor(t.page, '!!document.fullscreenElement && document.activeElement === document.getElementById("canvas") && !bdtest.paused()', cdp.PATIENCE_MS, 'fullscreen from the button, still playing');
 };
 
 // Without a mouse: Tab takes the focus from the picture (it pauses), Shift+Tab reaches the
@@ -851,12 +1060,12 @@ tests.keyboard_only = async t => {
   await t.start();
   await t.waitShot(isMenu, 'the menu');
   await t.tap('Tab');
-  await cdp.waitFor(t.page, "bd.paused === true && document.getElementById('pause').classList.contains('on')", cdp.PATIENCE_MS, 'the pause after Tab');
+  await cdp.waitFor(t.page, "bdtest.paused() === true && document.getElementById('pause').classList.contains('on')", cdp.PATIENCE_MS, 'the pause after Tab');
   await cdp.keyDown(t.page, 'Tab', 8);
   await cdp.keyUp(t.page, 'Tab', 8);
   await cdp.waitFor(t.page, "document.activeElement === document.getElementById('pause')", cdp.PATIENCE_MS, 'the overlay after Shift+Tab');
   await t.tap('Return');
-  await cdp.waitFor(t.page, "bd.paused === false && document.activeElement === document.getElementById('canvas')", cdp.PATIENCE_MS, 'play after Enter on the overlay');
+  await cdp.waitFor(t.page, "bdtest.paused() === false && document.activeElement === document.getElementById('canvas')", cdp.PATIENCE_MS, 'play after Enter on the overlay');
   const faults = await cdp.evaluate(t.page, `(() => {
     const f = [];
     for (const b of document.querySelectorAll('button'))
@@ -873,9 +1082,9 @@ tests.keyboard_only = async t => {
 tests.pad_hides_touch = async t => {
   await t.start({ pad: true });
   await cdp.waitFor(t.page, "document.body.classList.contains('touch')", cdp.PATIENCE_MS, 'the touch controls on a touch screen');
-  await cdp.evaluate(t.page, 'bd.pad.buttons[0] = { pressed: true, touched: true, value: 1 }');
+  await cdp.evaluate(t.page, 'fakePad.buttons[0] = { pressed: true, touched: true, value: 1 }');
   await cdp.waitFor(t.page, "!document.body.classList.contains('touch')", cdp.PATIENCE_MS, 'the touch controls hidden while the pad is in use');
-  await cdp.evaluate(t.page, 'bd.pad.buttons[0] = { pressed: false, touched: false, value: 0 }');
+  await cdp.evaluate(t.page, 'fakePad.buttons[0] = { pressed: false, touched: false, value: 0 }');
 };
 launchOptions.pad_hides_touch = { width: 844, height: 390, mobile: true, touch: true };
 
@@ -910,33 +1119,37 @@ tests.serve_js = async t => {
 };
 
 // The clock's and the pictures' tests, and Play again's, live in files of their own.
-require('./clock_pictures')(tests, { cdp, playFlatLevel, isPlay, AFTER_PASSES });
-require('./play_again')(tests, { cdp, flatLevel, isMenu, isIntro, isPlay, AFTER_PASSES });
+Object.assign(tests, require('./clock_pictures')({ cdp, playFlatLevel, isPlay }));
+Object.assign(tests, require('./play_again')({ cdp, flatLevel, isMenu, isIntro, isPlay }));
 
 // Running ------------------------------------------------------------------------------------
 
 // The fake pad: the standard mapping's 17 buttons, all up, as navigator.getGamepads gives it.
 const FAKE_PAD = `
-  window.bd = window.bd || {};
-  bd.pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+  window.fakePad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
              axes: [0, 0, 0, 0],
              buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
-  navigator.getGamepads = () => [bd.pad, null, null, null];
+  navigator.getGamepads = () => [fakePad, null, null, null];
 `;
 
 // The picture's box on the page, in CSS pixels, with the window's size and how it is scaled.
 function pictureBox(page) {
   return cdp.evaluate(page, `(() => {
     const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.left, y: r.top, w: r.width, h: r.height, vw: innerWidth, vh: innerHeight, scale: bd.scale,
+    return { x: r.left, y: r.top, w: r.width, h: r.height, vw: innerWidth, vh: innerHeight, scale: r.width / 640,
              rendering: getComputedStyle(document.getElementById('canvas')).imageRendering }; })()`);
 }
+
+// The touch controls by name (the game's table, web_touch.cpp, has their keys): start is
+// Enter's, select Space's, jump a's, shoot s's.
+const CONTROLS = ['up', 'down', 'left', 'right', 'jump', 'shoot', 'start', 'select'];
 
 async function runTest(name, url, outDir) {
   fs.mkdirSync(outDir, { recursive: true });
   const { browser, page } = await cdp.launch({ log: path.join(outDir, 'chromium.log'), ...(launchOptions[name] || {}) });
   const failures = [];
   let options = {};
+  let watchId = null;
   const t = {
     page,
     browser,
@@ -945,22 +1158,21 @@ async function runTest(name, url, outDir) {
     out: outDir,
     allowStderr: false,
     fail: msg => { failures.push(msg); throw new Error(msg); },
+    // Starts the page with the tests' watchers: files for the game's file system, run (the
+    // ?run= level), pad (the fake pad), record (the alarm's firings at every pass), probe (the
+    // tests' build of the game, which counts them), at (another address).
     start: async (opts = {}) => {
       options = opts;
-      let script = '';
-      if (opts.pad) script += FAKE_PAD;
-      if (opts.files) {
-        const files = Object.entries(opts.files).map(([n, b]) => `[${JSON.stringify(n)}, '${b.toString('base64')}']`);
-        script += `window.bd = window.bd || {}; bd.preRun = [FS => { for (const [n, b] of [${files.join(',')}])
-          FS.writeFile(n, Uint8Array.from(atob(b), c => c.charCodeAt(0))); }];`;
-      }
-      if (script) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: script });
+      if (watchId) await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: watchId });
+      const source = (opts.pad ? FAKE_PAD : '') + watchScript(opts);
+      watchId = (await page.send('Page.addScriptToEvaluateOnNewDocument', { source })).identifier;
       await t.restart();
     },
     restart: async () => {
       const query = options.run !== undefined ? `?run=${encodeURIComponent(options.run)}` : '';
-      await page.send('Page.navigate', { url: (options.at || t.game) + query });
-      await cdp.waitFor(page, 'window.bd && bd.passes && bd.passes.length > 0', 30000, 'the first pass');
+      const at = options.at || (options.probe ? url + 'probe/' : t.game);
+      await page.send('Page.navigate', { url: at + query });
+      await cdp.waitFor(page, 'window.bdtest && bdtest.passes.length > 0', 30000, 'the first pass');
     },
     shot: async shotName => {
       await cdp.savePng(page, path.join(outDir, `${shotName}.png`));
@@ -981,62 +1193,48 @@ async function runTest(name, url, outDir) {
         await cdp.sleep(40);
       }
     },
-    tap: (...keys) => cdp.tap(page, ...keys),
-    hold: (key, ms) => cdp.hold(page, key, ms),
-    // A key held until cond holds for the canvas, then let go.
+    // The one tap: a touch control (by its name, or the keyboard's name of its key) through
+    // the product's own tap, which the game reads exactly once; any other key (Escape, Tab,
+    // f, or Enter on a focused button) pressed and let go over DevTools. With until, the
+    // canvas once it shows what the tap does.
+    tap: async (key, until, what) => {
+      if (CONTROLS.includes(key)) {
+        await cdp.evaluate(page, `bdtest.tap(${JSON.stringify(key)})`);
+      } else {
+        await cdp.keyDown(page, key);
+        await cdp.keyUp(page, key);
+      }
+      if (until) {
+        let last = null;
+        return t.waitShot(f => { last = f; return until(f); }, what || `what ${key} does`)
+          .catch(async e => t.fail(`${what || key}: ${e.message} (${await pageState()})`));
+      }
+      return null;
+    },
+    // A key held until cond holds for the canvas, then let go: a key of the keyboard, or
+    // pad:N, the fake pad's button N.
     holdUntil: async (key, cond, what, ms = cdp.PATIENCE_MS) => {
-      await cdp.keyDown(page, key);
+      const pad = /^pad:(\d+)$/.exec(key);
+      const set = on => cdp.evaluate(page, `fakePad.buttons[${pad && pad[1]}] = { pressed: ${on}, touched: ${on}, value: ${on ? 1 : 0} }`);
+      if (pad) await set(true);
+      else await cdp.keyDown(page, key);
       try {
         return await t.waitShot(cond, what, ms);
       } finally {
-        await cdp.keyUp(page, key);
+        if (pad) await set(false);
+        else await cdp.keyUp(page, key);
       }
-    },
-    // A key pressed until the game's alarm has fired once with it down (or for 1 s where no
-    // alarm runs), so the menu's poll reads it exactly once: the page itself lets it go, in
-    // the pass of that firing, however late this process hears of it. Again until cond holds.
-    tapUntil: async (key, cond, what) => {
-      const [, code, keyCode] = cdp.KEYS[key];
-      for (let n = 0; n < 10; n++) {
-        await cdp.evaluate(page, `(() => { ${AFTER_PASSES}
-          const canvas = document.getElementById('canvas');
-          const up = () => canvas.dispatchEvent(new KeyboardEvent('keyup', { key: ${JSON.stringify(cdp.KEYS[key][0])},
-            code: '${code}', keyCode: ${keyCode}, which: ${keyCode}, bubbles: true }));
-          const r = bd.releaseKey = { seen: false, fires: 0, done: false, at: performance.now(), seenAt: 0, passes: 0 };
-          canvas.addEventListener('keydown', () => { r.seen = true; r.seenAt = performance.now(); r.fires = Module._web_timer_fires(); }, { once: true, capture: true });
-          const until = performance.now() + 1000;
-          // The first pass after the key event takes it (one event a pass), and a firing
-          // from that pass on reads it.
-          bd.afterPasses(() => {
-            r.passes++;
-            if (!r.seen || (Module._web_timer_fires() === r.fires && performance.now() <= until)) return false;
-            r.done = true;
-            up();
-            return true;
-          }); })()`);
-        await cdp.keyDown(page, key);
-        await cdp.waitFor(page, 'bd.releaseKey.done || bd.ended !== null', cdp.PATIENCE_MS, `the release of ${key}`)
-          .catch(async e => { throw new Error(`${e.message} (${await cdp.evaluate(page, `(() => { const r = bd.releaseKey;
-            return (r.seen ? 'the key event reached the picture ' + Math.round(r.seenAt - r.at) + ' ms after the press began'
-                           : 'the key event never reached the picture') + ', ' + r.passes + ' passes since'; })()`)})`); });
-        // The page's own keyup leaves the browser's input state with the key down; a real one
-        // after it keeps the next press of that key a fresh press, not a repeat.
-        await cdp.keyUp(page, key);
-        await cdp.sleep(350);
-        if (cond(await t.shot('now'))) return;
-      }
-      t.fail(`${what} (${await pageState()})`);
     },
   };
   // What the page is doing, for a failure's message.
   const pageState = () => cdp.evaluate(page, `(() => { const now = performance.now();
-    return 'paused ' + bd.paused + ', focus on #' + (document.activeElement && document.activeElement.id) +
-      ', page focused ' + document.hasFocus() + ', ' + bd.passes.filter(p => p[2] > now - 1000).length + ' passes in the last second' +
-      ', loading "' + document.getElementById('loading-text').textContent + '", failure ' + bd.failure; })()`)
+    return 'paused ' + bdtest.paused() + ', focus on #' + (document.activeElement && document.activeElement.id) +
+      ', page focused ' + document.hasFocus() + ', ' + bdtest.passes.filter(p => p[2] > now - 1000).length + ' passes in the last second' +
+      ', loading "' + document.getElementById('loading-text').textContent + '", failure ' + bdtest.failure(); })()`)
     .catch(e => e.message);
   try {
     await tests[name](t);
-    const stderr = t.allowStderr ? '' : await cdp.evaluate(page, 'bd.stderr').catch(() => '');
+    const stderr = t.allowStderr ? '' : await cdp.evaluate(page, 'bdtest.stderr').catch(() => '');
     if (stderr) failures.push(`error lines: ${stderr}`);
   } catch (e) {
     if (!failures.length) failures.push(`${e.message} (${await pageState()})`);

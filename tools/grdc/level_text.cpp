@@ -1,5 +1,6 @@
 // level_text.cpp: the level text format (see docs/levels.md): parser, writer and byte image.
 #include "level_text.h"
+#include "tiled.h"  // the tile names
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +17,8 @@ namespace {
 constexpr int MAP_ROWS = COLUMN_CELLS;              // rows of the map text
 constexpr int MAP_COLUMNS = MAP_CELLS / COLUMN_CELLS;  // 333 full columns
 constexpr int TEXT_CELLS = MAP_COLUMNS * MAP_ROWS;  // 7992: the cells the map rows hold
-constexpr int FIGURE_COLUMNS = 2;                   // the hero and an enemy are 2 × 4 cells
-constexpr int FIGURE_ROWS = 4;
+constexpr int FIGURE_COLUMNS = HERO_COLUMNS;        // the hero and an enemy are 2 × 4 cells
+constexpr int FIGURE_ROWS = HERO_ROWS;
 constexpr int LAST_FIGURE_ROW = MAP_ROWS - FIGURE_ROWS;  // 20
 constexpr int HERO_LAST_COLUMN = VIEW_COLUMNS - FIGURE_COLUMNS;  // 28: whole in the first view
 constexpr int FIRST_CHAR = 33;                      // legend characters: printable, not space
@@ -31,23 +32,6 @@ constexpr char DEFAULT_CHAR = ' ';                  // tile 0, passable: also pa
 
 enum Kind { KIND_NONE, KIND_CELL, KIND_HERO, KIND_ENEMY, KIND_ITEM };
 
-const char* const tile_names[TILE_NAMES] = {
-    "black",      // 0
-    "grass",      // 1
-    "bluebrick",  // 2
-    "bluesky",    // 3
-    "brick",      // 4
-    "eblock",     // 5
-    "red_brick",  // 6
-    "sand1",      // 7
-    "sand2",      // 8
-    "snow",       // 9
-    "stone",      // 10
-    "stone2",     // 11
-    "stone3",     // 12
-    "stone4",     // 13
-    "exit",       // 14
-};
 
 struct Entry {
     int kind;       // KIND_NONE when the character is not defined
@@ -241,6 +225,12 @@ bool parse_name(const std::string& line, size_t from, int lineno, Draft* d, std:
         return fail(err, lineno, static_cast<int>(at) + 1, "a backslash in the name starts \\\\ or \\xHH");
     if (fault == TITLE_TOO_LONG)
         return fail(err, lineno, static_cast<int>(at) + 1, "the name is longer than 256 bytes");
+    std::string shown;
+    at = title_undrawn(line, from, &shown);
+    if (at != std::string::npos)
+        return fail(err, lineno, static_cast<int>(at) + 1,
+                    shown + " is not drawn by the game's fonts, which have the printable ASCII characters (space to ~) "
+                            "alone: write it so, or as \\xHH bytes on purpose");
     d->name = out;
     return true;
 }
@@ -680,7 +670,7 @@ void write_entry(const Pair& p, std::string* out)
     int n = p.kind == KIND_CELL ? snprintf(line, sizeof line, "%s %c %d %d", word, p.ch, p.tile, p.solid)
                                 : snprintf(line, sizeof line, "%s %c %d", word, p.ch, p.tile);
     if (p.tile >= 0 && p.tile < TILE_NAMES)
-        snprintf(line + n, sizeof line - n, "  # %s", tile_names[p.tile]);
+        snprintf(line + n, sizeof line - n, "  # %s", tile_picture(p.tile).c_str());
     else
         snprintf(line + n, sizeof line - n, "  # no picture");
     *out += line;

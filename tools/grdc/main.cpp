@@ -9,6 +9,7 @@
 
 #include "io.h"
 #include "level_text.h"
+#include "text.h"
 #include "tiled.h"
 
 namespace {
@@ -22,9 +23,52 @@ constexpr size_t MAP_LIMIT = 16 << 20;
 
 enum { AS_TEXT, AS_RECORD };  // how a file that is not a Tiled map is read
 
+bool ends_with(const std::string& s, const char* end)
+{
+    const size_t n = strlen(end);
+    return s.size() > n && s.compare(s.size() - n, n, end) == 0;
+}
+
+// What a file holds, told by its content for a message: a TMX map, a Tiled JSON map, XML or
+// JSON of another kind, or nothing of the two.
+const char* content_name(const std::string& bytes)
+{
+    const int c = tiled_content_of(bytes);
+    if (c == CONTENT_XML)
+        return bytes.find("<map") != std::string::npos ? "a TMX map (XML)" : "XML";
+    if (c == CONTENT_JSON)
+        return bytes.find("\"type\": \"map\"") != std::string::npos || bytes.find("\"type\":\"map\"") != std::string::npos
+                   ? "a Tiled JSON map"
+                   : "JSON";
+    return nullptr;
+}
+
+// The name says what a file is and grdc reads it so; a file whose content is another kind is
+// refused saying what it holds (a TMX saved as .xml, a .tmj holding XML, a map as .txt).
+bool content_matches(const char* in, int format, bool record, const std::string& bytes)
+{
+    const int c = tiled_content_of(bytes);
+    const char* holds = content_name(bytes);
+    const char* fix = nullptr;
+    if (format == TILED_TMX && c != CONTENT_XML)
+        fix = c == CONTENT_JSON ? "a TMX map is XML: save a JSON map as .tmj" : "a TMX map is XML";
+    else if (format == TILED_JSON && c != CONTENT_JSON)
+        fix = c == CONTENT_XML ? "a JSON map is JSON: save a TMX map as .tmx" : "a JSON map is JSON";
+    else if (format == TILED_NONE && !record && c != CONTENT_OTHER)
+        fix = "a level text is not; name a Tiled map .tmx (XML) or .tmj (JSON)";
+    else if (format == TILED_NONE && record && holds && (!strcmp(holds, "a TMX map (XML)") || !strcmp(holds, "a Tiled JSON map")) &&
+             !ends_with(in, ".grd"))
+        fix = "name a Tiled map .tmx (XML) or .tmj (JSON)";
+    if (!fix)
+        return true;
+    fprintf(stderr, "%s: this file holds %s: %s\n", in, holds ? holds : "neither XML nor JSON", fix);
+    return false;
+}
+
 // Reads a level from in: a Tiled map when its name ends in .tmx or .tmj, otherwise a level
 // text (AS_TEXT) or a level file read as the game reads it, to its first LEVEL_BYTES bytes
-// however long (AS_RECORD). Faults and warnings are told on stderr.
+// however long (AS_RECORD); a content of another kind than the name's is refused. Faults and
+// warnings are told on stderr.
 bool read_level(const char* in, int plain, _Level* l)
 {
     const int format = tiled_format_of(in);
@@ -35,12 +79,14 @@ bool read_level(const char* in, int plain, _Level* l)
         fprintf(stderr, "grdc: cannot read %s\n", why.c_str());
         return false;
     }
+    if (!content_matches(in, format, record, bytes))
+        return false;
     if (record) {
         level_from_bytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), l);
         return true;
     }
     std::vector<std::string> warnings;
-    bool ok = format == TILED_NONE ? parse_level_text(bytes, l, &err, &warnings) : read_tiled_map(bytes, format, l, &err);
+    bool ok = format == TILED_NONE ? parse_level_text(bytes, l, &err, &warnings) : read_tiled_map(bytes, format, l, &err, in);
     for (const std::string& w : warnings)
         fprintf(stderr, "%s:%s\n", in, w.c_str());
     if (!ok)
@@ -88,9 +134,19 @@ int tiled(int format, int argc, char** argv)
             return 2;
         }
     }
+    // The map's tilesets point into the kit: a folder without it would point nowhere.
+    if (kit) {
+        std::error_code ec;
+        for (const char* set : {KIT_TILES, KIT_FIGURES, KIT_SOLID})
+            if (!std::filesystem::is_regular_file(std::filesystem::path(kit) / (std::string(set) + ".tsx"), ec)) {
+                fprintf(stderr, "grdc: --kit %s: not the Tiled kit's folder (no %s.tsx there): name the kit the build "
+                                "makes, build/tiled\n", text_visible(kit).c_str(), set);
+                return 1;
+            }
+    }
     // Anything but a map or a .grd file is a level text.
     const std::string in = argv[2];
-    const bool grd = in.size() > 4 && in.compare(in.size() - 4, 4, ".grd") == 0;
+    const bool grd = ends_with(in, ".grd");
     std::vector<_Level> level(1);
     if (!read_level(argv[2], grd ? AS_RECORD : AS_TEXT, &level[0]))
         return 1;

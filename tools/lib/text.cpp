@@ -1,6 +1,7 @@
 // text.cpp: bytes shown safely in messages, and escaped level titles.
 #include "text.h"
 
+#include <cstdint>
 #include <cstdio>
 
 std::string text_visible(const std::string& text)
@@ -74,4 +75,39 @@ int title_unescape(const std::string& s, size_t from, size_t limit, std::string*
         *out += c;
     }
     return TITLE_OK;
+}
+
+size_t title_undrawn(const std::string& s, size_t from, std::string* shown)
+{
+    for (size_t i = from; i < s.size(); i++) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\\') {
+            i += i + 1 < s.size() && s[i + 1] == 'x' ? 3 : 1;
+            continue;
+        }
+        if (c >= ' ' && c <= '~')
+            continue;
+        *shown = text_visible(s.substr(i, 1));
+        const size_t len = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 1;
+        if (len > 1 && i + len <= s.size()) {
+            uint32_t cp = c & (0x3F >> (len - 1));
+            bool good = true;
+            for (size_t k = 1; k < len; k++) {
+                const unsigned char b = static_cast<unsigned char>(s[i + k]);
+                good = good && (b & 0xC0) == 0x80;
+                cp = cp << 6 | (b & 0x3F);
+            }
+            // Shown as itself only in the alphabets below U+2000, where no character turns a
+            // terminal's text around (the bidirectional marks lie above, but for two); any
+            // other as its bytes.
+            if (good) {
+                char code[16];
+                snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+                const bool plain = cp >= 0xA0 && cp < 0x2000 && cp != 0x061C && cp != 0x180E;
+                *shown = (plain ? "'" + s.substr(i, len) + "'" : text_visible(s.substr(i, len))) + " (" + code + ")";
+            }
+        }
+        return i;
+    }
+    return std::string::npos;
 }

@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "../grdc/tiled.h"
+#include "tiled.h"
 #include "game.h"
 #include "io.h"
 #include "lvlcheck.h"

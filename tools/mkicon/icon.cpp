@@ -44,23 +44,22 @@ Box figure_box(SDL_Surface* pic)
     return Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// The figure centred on the size x size icon: each picture pixel becomes a block of the
-// largest whole number of icon pixels that lets the figure's longer side fit (nearest
-// neighbour keeps pixel art sharp), the rest is clear, as the white is in the game. A
-// figure larger than the icon is sampled down, still nearest neighbour.
-void draw_icon(SDL_Surface* pic, Box fig, SDL_Surface* icon)
+// The figure centred on the size x size icon, within the centred room x room square: each
+// picture pixel becomes a block of the largest whole number of icon pixels that lets the
+// figure's longer side fit (nearest neighbour keeps pixel art sharp), the rest is back. A
+// figure larger than the room is sampled down, still nearest neighbour.
+void draw_icon(SDL_Surface* pic, Box fig, SDL_Surface* icon, int room, Uint32 back)
 {
     const int size = icon->w;
     const int side = fig.w > fig.h ? fig.w : fig.h;
     // Icon pixels per picture pixel as num / den: a whole number, or below 1.
-    const int num = side <= size ? size / side : size;
-    const int den = side <= size ? 1 : side;
+    const int num = side <= room ? room / side : room;
+    const int den = side <= room ? 1 : side;
     const int dw = fig.w * num / den, dh = fig.h * num / den;
     const int ox = (size - dw) / 2, oy = (size - dh) / 2;
-    const Uint32 clear = SDL_MapRGBA(icon->format, 0, 0, 0, SDL_ALPHA_TRANSPARENT);
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {
-            Uint32 v = clear;
+            Uint32 v = back;
             if (x >= ox && x < ox + dw && y >= oy && y < oy + dh) {
                 const Uint32 p = row(pic, fig.y + (y - oy) * den / num)[fig.x + (x - ox) * den / num];
                 if (!is_key(pic, p))
@@ -70,9 +69,7 @@ void draw_icon(SDL_Surface* pic, Box fig, SDL_Surface* icon)
         }
 }
 
-}  // namespace
-
-SDL_Surface* make_icon(SDL_Surface* picture, int size, const char** why)
+SDL_Surface* icon_of(SDL_Surface* picture, int size, int maskable, const char** why)
 {
     if (picture->w < 1 || picture->h < 1) {
         *why = "the picture has no pixels: no figure to make an icon of";
@@ -95,8 +92,13 @@ SDL_Surface* make_icon(SDL_Surface* picture, int size, const char** why)
     SDL_LockSurface(pic);
     SDL_LockSurface(icon);
     const Box fig = figure_box(pic);
-    if (fig.w)
-        draw_icon(pic, fig, icon);
+    // A maskable icon's figure keeps inside the circle every mask leaves (its diameter is
+    // MASK_SAFE of the side): the square inscribed in it, on the opaque background.
+    const int room = maskable ? size * MASK_SAFE_PERMILLE / 1000 * 7071 / 10000 : size;
+    const Uint32 back = maskable ? SDL_MapRGBA(icon->format, MASK_BACK_R, MASK_BACK_G, MASK_BACK_B, SDL_ALPHA_OPAQUE)
+                                 : SDL_MapRGBA(icon->format, 0, 0, 0, SDL_ALPHA_TRANSPARENT);
+    if (fig.w && room > 0)
+        draw_icon(pic, fig, icon, room, back);
     SDL_UnlockSurface(icon);
     SDL_UnlockSurface(pic);
     SDL_FreeSurface(pic);
@@ -106,4 +108,16 @@ SDL_Surface* make_icon(SDL_Surface* picture, int size, const char** why)
         return nullptr;
     }
     return icon;
+}
+
+}  // namespace
+
+SDL_Surface* make_icon(SDL_Surface* picture, int size, const char** why)
+{
+    return icon_of(picture, size, 0, why);
+}
+
+SDL_Surface* make_maskable_icon(SDL_Surface* picture, int size, const char** why)
+{
+    return icon_of(picture, size, 1, why);
 }

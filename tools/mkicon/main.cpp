@@ -1,6 +1,7 @@
 // main.cpp: mkicon, the desktop icons: a picture of the data tree cropped to its figure,
 // enlarged by whole pixels onto a clear square and written as an RGBA PNG.
-//   mkicon PICTURE.bmp SIZE OUT.png
+//   mkicon [--maskable] PICTURE.bmp SIZE OUT.png
+// --maskable: an app icon a launcher may cut to any shape (opaque, the figure kept inside).
 #include <SDL.h>
 
 #include <cerrno>
@@ -26,7 +27,7 @@ int parse_size(const char* text, int* size)
     return 1;
 }
 
-int write_icon(const char* in, int size, const char* out)
+int write_icon(const char* in, int size, int maskable, const char* out)
 {
     // Read as the game reads its pictures: a regular file, its header checked first.
     std::string err;
@@ -36,7 +37,7 @@ int write_icon(const char* in, int size, const char* out)
         return 1;
     }
     const char* why = "";
-    SDL_Surface* icon = make_icon(picture, size, &why);
+    SDL_Surface* icon = maskable ? make_maskable_icon(picture, size, &why) : make_icon(picture, size, &why);
     if (!icon)
         fprintf(stderr, "%s: %s\n", in, why);
     const int ok = icon && png_write_surface(out, icon);
@@ -50,13 +51,16 @@ int write_icon(const char* in, int size, const char* out)
 int main(int argc, char** argv)
 {
     int size = 0;
+    const int maskable = argc > 1 && std::string(argv[1]) == "--maskable";
+    argc -= maskable;
+    argv += maskable;
     if (argc != 4) {
-        fprintf(stderr, "usage: mkicon PICTURE.bmp SIZE OUT.png\n");
+        fprintf(stderr, "usage: mkicon [--maskable] PICTURE.bmp SIZE OUT.png\n");
         return 2;
     }
     if (!parse_size(argv[2], &size)) {
         fprintf(stderr, "mkicon: the icon size '%s' is not a whole number from 1 to %d\n", argv[2], MAX_ICON);
         return 2;
     }
-    return write_icon(argv[1], size, argv[3]);
+    return write_icon(argv[1], size, maskable, argv[3]);
 }

@@ -1,7 +1,7 @@
 // main.cpp: tiledkit, the Tiled kit: draws the tilesets of the game's own pictures and writes
 // the .tsx files, the object types and the Tiled project a level designer opens.
 //
-//   tiledkit DATA OUTDIR [--try SCRIPT BUILD]
+//   tiledkit DATA OUTDIR [--try SCRIPT BUILD [--folder DIR]]
 //
 // DATA is the built data tree (its pictures are loaded as the game loads them). OUTDIR gets
 // brambledash-tiles.png/.tsx (the 16 tiles, each with its usual solid flag as the property
@@ -9,8 +9,10 @@
 // the five item kinds, drawn with the game's blits, white see-through), brambledash-solid
 // .png/.tsx (the marks of the solid layer), objecttypes.xml (the classes hero, grandma, item
 // and their properties) and brambledash.tiled-project. With --try the project has a command
-// (F5) that saves the map and runs SCRIPT on it with BUILD as its build; install/ gets the
-// same project without it, for the installed game, which has no script to run.
+// (F5) that saves the map and runs SCRIPT on it with BUILD as its build, and its project panel
+// lists DIR (the sources' levels) instead of the kit, whose maps of the shipped levels the
+// build writes again; install/ gets the project without the command, listing the kit, for the
+// installed game, which has no script to run.
 #include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +25,7 @@
 #define JSON_NOEXCEPTION
 #include <nlohmann/json.hpp>
 
-#include "../grdc/tiled.h"
+#include "tiled.h"
 #include "assets.h"
 #include "game.h"
 #include "io.h"
@@ -36,10 +38,6 @@ constexpr int TILE = CELL_PIXELS;
 constexpr int NO_PICTURE = TILE_SLOTS - 1;  // tile 15: shown as a grey check
 constexpr Uint8 MARK_ALPHA = 110;           // the solid layer's marks let the tiles show
 constexpr Uint8 EDGE_ALPHA = 230;
-
-const char* const figure_files[KIT_FIGURE_COUNT] = {
-    "hero", "grandma", "item1", "item2", "item3", "item4", "item5",
-};
 
 int failed;
 
@@ -114,10 +112,10 @@ void figure(const std::string& dir, int f)
 {
     SDL_Surface* pic = f == FIGURE_HERO ? hgfx[0] : f == FIGURE_GRANDMA ? evil_gfx[0] : collect[1 + f - FIGURE_ITEM];
     if (!pic)
-        return complain(std::string("no picture for the figure ") + figure_files[f]);
-    int want_w = f >= FIGURE_ITEM ? TILE : 2 * TILE, want_h = f >= FIGURE_ITEM ? TILE : 4 * TILE;
+        return complain(std::string("no picture for the figure ") + KIT_FIGURE_TABLE[f].file);
+    int want_w = KIT_FIGURE_TABLE[f].columns * TILE, want_h = KIT_FIGURE_TABLE[f].rows * TILE;
     if (pic->w != want_w || pic->h != want_h)
-        return complain(std::string("the picture of ") + figure_files[f] + " is " + std::to_string(pic->w) + " x " +
+        return complain(std::string("the picture of ") + KIT_FIGURE_TABLE[f].file + " is " + std::to_string(pic->w) + " x " +
                         std::to_string(pic->h) + ", not " + std::to_string(want_w) + " x " + std::to_string(want_h));
     SDL_Surface* s = screen_surface(pic->w, pic->h);
     SDL_Surface* out = rgba_surface(pic->w, pic->h);
@@ -150,7 +148,7 @@ void figure(const std::string& dir, int f)
         }
     SDL_UnlockSurface(out);
     SDL_UnlockSurface(s);
-    write_png(dir + "/figures/" + figure_files[f] + ".png", out);
+    write_png(dir + "/figures/" + KIT_FIGURE_TABLE[f].file + ".png", out);
     SDL_FreeSurface(out);
     SDL_FreeSurface(s);
 }
@@ -198,19 +196,18 @@ void tilesets(const std::string& dir)
         snprintf(buf, sizeof buf,
                  " <tile id=\"%d\">\n  <properties>\n   <property name=\"picture\" value=\"%s\"/>\n"
                  "   <property name=\"solid\" type=\"int\" value=\"%d\"/>\n  </properties>\n </tile>\n",
-                 i, tile_picture(i), tile_solid(i));
+                 i, tile_picture(i).c_str(), tile_solid(i));
         t += buf;
     }
     write_text(dir + "/brambledash-tiles.tsx", t + "</tileset>\n");
 
-    std::string f = header(KIT_FIGURES, 2 * TILE, 4 * TILE, KIT_FIGURE_COUNT, 0);
+    std::string f = header(KIT_FIGURES, HERO_COLUMNS * TILE, HERO_ROWS * TILE, KIT_FIGURE_COUNT, 0);
     f += " <grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>\n";
     for (int i = 0; i < KIT_FIGURE_COUNT; i++) {
-        const char* cls = i == FIGURE_HERO ? CLASS_HERO : i == FIGURE_GRANDMA ? CLASS_GRANDMA : CLASS_ITEM;
-        int w = i >= FIGURE_ITEM ? TILE : 2 * TILE, h = i >= FIGURE_ITEM ? TILE : 4 * TILE;
+        const KitFigure& k = KIT_FIGURE_TABLE[i];
         char buf[256];
         snprintf(buf, sizeof buf, " <tile id=\"%d\" type=\"%s\">\n  <image width=\"%d\" height=\"%d\" source=\"figures/%s.png\"/>\n </tile>\n",
-                 i, cls, w, h, figure_files[i]);
+                 i, k.cls, k.columns * TILE, k.rows * TILE, k.file);
         f += buf;
     }
     write_text(dir + "/brambledash-figures.tsx", f + "</tileset>\n");
@@ -253,7 +250,7 @@ std::string command_word(const std::string& s)
 }
 
 // Tiled 1.8 keeps a project's commands in the project file itself.
-std::string project(const char* script, const char* build)
+std::string project(const char* script, const char* build, const char* folder)
 {
     nlohmann::json commands = nlohmann::json::array();
     if (script)
@@ -271,7 +268,7 @@ std::string project(const char* script, const char* build)
         {"automappingRulesFile", ""},
         {"commands", commands},
         {"extensionsPath", "extensions"},
-        {"folders", {"."}},
+        {"folders", {folder ? folder : "."}},
         {"objectTypesFile", "objecttypes.xml"},
         {"propertyTypes", nlohmann::json::array()},
     };
@@ -294,11 +291,13 @@ int main(int argc, char** argv)
 {
     const char* script = nullptr;
     const char* build = nullptr;
-    if (argc == 6 && !strcmp(argv[3], "--try")) {
+    const char* folder = nullptr;
+    if ((argc == 6 || (argc == 8 && !strcmp(argv[6], "--folder"))) && !strcmp(argv[3], "--try")) {
         script = argv[4];
         build = argv[5];
+        folder = argc == 8 ? argv[7] : nullptr;
     } else if (argc != 3) {
-        fprintf(stderr, "usage: tiledkit DATA OUTDIR [--try SCRIPT BUILD]\n");
+        fprintf(stderr, "usage: tiledkit DATA OUTDIR [--try SCRIPT BUILD [--folder DIR]]\n");
         return 2;
     }
     const std::string dir = argv[2];
@@ -314,8 +313,8 @@ int main(int argc, char** argv)
     solid_marks(dir);
     tilesets(dir);
     object_types(dir);
-    write_text(dir + "/brambledash.tiled-project", project(script, build));
-    write_text(dir + "/install/brambledash.tiled-project", project(nullptr, nullptr));
+    write_text(dir + "/brambledash.tiled-project", project(script, build, folder));
+    write_text(dir + "/install/brambledash.tiled-project", project(nullptr, nullptr, nullptr));
     rls();
     SDL_Quit();
     return failed;

@@ -1,5 +1,11 @@
 // tiled.cpp: levels as Tiled maps (TMX and JSON, see docs/levels.md): the reader, through
 // pugixml, nlohmann-json and zlib, and the writer.
+//
+// The reader takes a map as Tiled draws it or refuses it: whatever would put a figure or a
+// tile elsewhere in the game than on Tiled's canvas (a layer offset, a figure tileset's
+// alignment or tile offset, a class against its tile's picture) is refused with its place,
+// and so is a figure covering a solid cell. The map's frame (orientation, tile size, size) is
+// checked before any layer data is read, and a JSON map's nesting before it is parsed.
 #include "tiled.h"
 
 // The reader checks every value's type before it takes it, so nothing would throw; without
@@ -19,6 +25,8 @@
 #include <sstream>
 #include <vector>
 
+#include "game.h"
+#include "io.h"
 #include "text.h"
 
 namespace {
@@ -27,10 +35,14 @@ using json = nlohmann::json;
 
 constexpr int TILE = CELL_PIXELS;                  // a tile is 16 x 16 pixels
 constexpr uint32_t GID_FLAGS = 0xF0000000u;        // Tiled's flip and rotation bits
-constexpr int FIGURE_W[KIT_FIGURE_COUNT] = {32, 32, 16, 16, 16, 16, 16};
-constexpr int FIGURE_H[KIT_FIGURE_COUNT] = {64, 64, 16, 16, 16, 16, 16};
-constexpr int FIGURE_COLS = 2;                     // the hero and a grandma: 2 x 4 cells
-constexpr int FIGURE_ROWS = 4;
+constexpr int FIGURE_COLS = HERO_COLUMNS;          // the hero and a grandma: 2 x 4 cells
+constexpr int FIGURE_ROWS = HERO_ROWS;
+constexpr int HERO_LAST_COLUMN = VIEW_COLUMNS - FIGURE_COLS;  // 28: whole in the first view
+// Far deeper than any map Tiled writes (a property of a class in a class is 8 or so), and
+// shallow enough that a file of brackets cannot make the parser build millions of values.
+constexpr int JSON_DEPTH_MAX = 64;
+// A tileset or a template beside a map: a few kilobytes.
+constexpr size_t SIDE_FILE_MAX = 1 << 20;
 constexpr int MAX_SOLID = 255;
 constexpr int RESERVED_BYTES = 3;
 constexpr size_t LAYER_BYTES = static_cast<size_t>(MAP_COLUMNS_TILED) * MAP_ROWS_TILED * 4;
@@ -47,6 +59,9 @@ struct Prop {
     std::string value;  // as text
 };
 
+// An object's fields a template can give: which ones the map's object sets itself.
+enum { SET_NAME = 1, SET_CLASS = 2, SET_GID = 4, SET_W = 8, SET_H = 16, SET_ROTATION = 32, SET_VISIBLE = 64 };
+
 struct Obj {
     long long id;
     std::string name;
@@ -54,6 +69,10 @@ struct Obj {
     bool has_gid;
     uint32_t gid;
     double x, y, w, h, rotation;
+    bool visible;
+    int set;            // SET_* of the fields the map gives
+    std::string tmpl;   // the template it comes from, as the map names it
+    std::string label;  // how messages name it: 'name', or its figure when it has none
     std::vector<Prop> props;
 };
 
@@ -62,6 +81,8 @@ struct Layer {
     std::string name;
     int kind;
     long long width, height;
+    bool visible;
+    double offx, offy;
     std::vector<uint32_t> data;
     std::vector<Obj> objects;
 };
@@ -69,17 +90,33 @@ struct Layer {
 struct Tileset {
     long long firstgid;
     std::string name;
+    std::string source;  // an external one's file, as the map names it
     int kit;
+    bool read;           // its own fields are known (embedded, or its file was read)
+    std::string align;   // objectalignment; "" unspecified
+    double offx, offy;   // tileoffset
+    std::vector<std::pair<long long, std::string>> types;  // tile id, its type (class)
 };
 
 struct Map {
     std::string orientation;
     long long width, height, tilewidth, tileheight;
     bool infinite;
+    std::string dir;  // the map's folder, for its tilesets' and templates' files; "" for none
     std::vector<Prop> props;
     std::vector<Tileset> tilesets;
     std::vector<Layer> layers;
 };
+
+// The kit figure a tile object of picture p draws, in pixels.
+int figure_w(int p)
+{
+    return KIT_FIGURE_TABLE[p].columns * CELL_PIXELS;
+}
+int figure_h(int p)
+{
+    return KIT_FIGURE_TABLE[p].rows * CELL_PIXELS;
+}
 
 bool fail(std::string* err, const std::string& where, const std::string& what)
 {
@@ -105,9 +142,11 @@ std::string num(double v)
     return buf;
 }
 
+// An object by its id, its name or (Insert Tile names none) its figure, and where it lies.
 std::string object_place(const Obj& o)
 {
-    return "object " + std::to_string(o.id) + " " + in_quotes(o.name) + " at pixel " + num(o.x) + "," + num(o.y);
+    std::string label = !o.label.empty() ? o.label : o.name.empty() ? "(unnamed)" : in_quotes(o.name);
+    return "object " + std::to_string(o.id) + " " + label + " at pixel " + num(o.x) + "," + num(o.y);
 }
 
 std::string cell_place(const Layer& l, long long col, long long row)
@@ -323,6 +362,23 @@ bool decode_csv(const std::string& text, Layer* l, std::string* err)
     return true;
 }
 
+// The map's frame, checked before its layers are read: a map of another size, orientation or
+// tile size (Tiled's New Map gives 100 x 100 of 32 pixels) is told so, not by its data.
+bool check_frame(const Map& m, std::string* err)
+{
+    if (m.orientation != "orthogonal")
+        return fail(err, "map", "the orientation is " + in_quotes(m.orientation) + ": Brambledash maps are orthogonal");
+    if (m.tilewidth != TILE || m.tileheight != TILE)
+        return fail(err, "map", "tiles of " + std::to_string(m.tilewidth) + " x " + std::to_string(m.tileheight) +
+                                    " pixels: Brambledash tiles are 16 x 16 (Map > Map Properties, Tile Width and Height)");
+    if (m.infinite)
+        return fail(err, "map", "the map is infinite: make it a fixed size of 24 rows (Map > Map Properties)");
+    if (m.height != MAP_ROWS_TILED || m.width < 1 || m.width > MAP_COLUMNS_TILED)
+        return fail(err, "map", "the map is " + std::to_string(m.width) + " x " + std::to_string(m.height) +
+                                    " tiles: a level is 24 rows and 1 to 334 columns (Map > Resize Map)");
+    return true;
+}
+
 // TMX -----------------------------------------------------------------------------------------
 
 bool xml_int(const pugi::xml_node& n, const char* attr, long long dflt, long long lo, long long hi,
@@ -384,7 +440,7 @@ bool xml_layer_data(const pugi::xml_node& d, Layer* l, std::string* err)
 
 bool xml_object(const pugi::xml_node& o, const std::string& lwhere, Obj* ob, std::string* err)
 {
-    long long gid;
+    long long gid, visible;
     if (!xml_int(o, "id", 0, 0, INT32_MAX, lwhere + ", an object", &ob->id, err))
         return false;
     ob->name = o.attribute("name").value();
@@ -392,11 +448,36 @@ bool xml_object(const pugi::xml_node& o, const std::string& lwhere, Obj* ob, std
     std::string where = lwhere + ", object " + std::to_string(ob->id) + " " + in_quotes(ob->name);
     if (!xml_int(o, "gid", 0, 0, UINT32_MAX, where, &gid, err) || !xml_real(o, "x", where, &ob->x, err) ||
         !xml_real(o, "y", where, &ob->y, err) || !xml_real(o, "width", where, &ob->w, err) ||
-        !xml_real(o, "height", where, &ob->h, err) || !xml_real(o, "rotation", where, &ob->rotation, err))
+        !xml_real(o, "height", where, &ob->h, err) || !xml_real(o, "rotation", where, &ob->rotation, err) ||
+        !xml_int(o, "visible", 1, 0, 1, where, &visible, err))
         return false;
     ob->has_gid = o.attribute("gid");
     ob->gid = static_cast<uint32_t>(gid);
+    ob->visible = visible;
+    ob->tmpl = o.attribute("template").value();
+    ob->set = (o.attribute("name") ? SET_NAME : 0) | (o.attribute("type") || o.attribute("class") ? SET_CLASS : 0) |
+              (ob->has_gid ? SET_GID : 0) | (o.attribute("width") ? SET_W : 0) | (o.attribute("height") ? SET_H : 0) |
+              (o.attribute("rotation") ? SET_ROTATION : 0) | (o.attribute("visible") ? SET_VISIBLE : 0);
     xml_props(o, &ob->props);
+    return true;
+}
+
+// A tileset's own fields, from a <tileset> in a map or a .tsx file.
+bool xml_tileset_fields(const pugi::xml_node& t, const std::string& where, Tileset* ts, std::string* err)
+{
+    ts->align = t.attribute("objectalignment").value();
+    pugi::xml_node off = t.child("tileoffset");
+    if (!xml_real(off, "x", where, &ts->offx, err) || !xml_real(off, "y", where, &ts->offy, err))
+        return false;
+    for (pugi::xml_node tile : t.children("tile")) {
+        long long id;
+        if (!xml_int(tile, "id", 0, 0, INT32_MAX, where, &id, err))
+            return false;
+        std::string type = tile.attribute("type") ? tile.attribute("type").value() : tile.attribute("class").value();
+        if (!type.empty())
+            ts->types.push_back({id, type});
+    }
+    ts->read = true;
     return true;
 }
 
@@ -409,8 +490,12 @@ bool read_tmx(const std::string& text, Map* m, std::string* err)
         return fail(err, "line " + std::to_string(line), std::string("not XML: ") + r.description());
     }
     pugi::xml_node map = doc.child("map");
-    if (!map)
-        return fail(err, "map", "no <map> element: not a TMX map");
+    if (!map) {
+        const char* root = doc.document_element().name();
+        return fail(err, "map", std::string("an XML file whose root is <") + text_visible(root) + ">" +
+                                    (!strcmp(root, "tileset") ? ", a tileset" : !strcmp(root, "template") ? ", a template" : "") +
+                                    ": not a TMX map");
+    }
     m->orientation = map.attribute("orientation").value();
     long long inf;
     if (!xml_int(map, "width", 0, 0, INT32_MAX, "map", &m->width, err) ||
@@ -420,12 +505,20 @@ bool read_tmx(const std::string& text, Map* m, std::string* err)
         !xml_int(map, "infinite", 0, 0, 1, "map", &inf, err))
         return false;
     m->infinite = inf;
+    if (!check_frame(*m, err))
+        return false;
     xml_props(map, &m->props);
     for (pugi::xml_node t : map.children("tileset")) {
         Tileset ts;
+        ts.kit = KIT_UNKNOWN;
+        ts.read = false;
+        ts.offx = ts.offy = 0;
         if (!xml_int(t, "firstgid", 1, 1, UINT32_MAX, "a tileset", &ts.firstgid, err))
             return false;
-        ts.name = t.attribute("source") ? source_name(t.attribute("source").value()) : t.attribute("name").value();
+        ts.source = t.attribute("source").value();
+        ts.name = t.attribute("source") ? source_name(ts.source) : t.attribute("name").value();
+        if (!t.attribute("source") && !xml_tileset_fields(t, "tileset " + in_quotes(ts.name), &ts, err))
+            return false;
         m->tilesets.push_back(ts);
     }
     for (pugi::xml_node n : map.children()) {
@@ -438,9 +531,13 @@ bool read_tmx(const std::string& text, Map* m, std::string* err)
         l.name = n.attribute("name").value();
         l.kind = tag == "layer" ? LAYER_TILE : tag == "objectgroup" ? LAYER_OBJECT
                  : tag == "group" ? LAYER_GROUP : LAYER_OTHER;
+        long long visible;
         if (!xml_int(n, "width", 0, 0, INT32_MAX, layer_place(l), &l.width, err) ||
-            !xml_int(n, "height", 0, 0, INT32_MAX, layer_place(l), &l.height, err))
+            !xml_int(n, "height", 0, 0, INT32_MAX, layer_place(l), &l.height, err) ||
+            !xml_int(n, "visible", 1, 0, 1, layer_place(l), &visible, err) ||
+            !xml_real(n, "offsetx", layer_place(l), &l.offx, err) || !xml_real(n, "offsety", layer_place(l), &l.offy, err))
             return false;
+        l.visible = visible;
         if (l.kind == LAYER_TILE && !xml_layer_data(n.child("data"), &l, err))
             return false;
         if (l.kind == LAYER_OBJECT)
@@ -520,8 +617,9 @@ bool json_props(const json& j, const std::string& where, std::vector<Prop>* out,
             pr.value = v->dump();
         else if (v->is_number())
             pr.value = num(v->get<double>());
-        else
-            return fail(err, where, "property " + in_quotes(pr.name) + " has a value of no kind Tiled writes");
+        else if (pr.type != "class")
+            pr.type = "?" + pr.type;  // a value of another kind: only a property the level reads minds
+        // A class's value (its members) is no level's: kept as an empty "class" property.
         // A mismatch of declared and stored kind is the property's own fault.
         if ((pr.type == "int" || pr.type == "object") && !(v != p.end() && (v->is_number_integer() || v->is_number_unsigned())))
             pr.type = "?" + pr.type;
@@ -577,34 +675,104 @@ bool json_object(const json& o, const std::string& lwhere, Obj* ob, std::string*
         return false;
     ob->has_gid = o.contains("gid");
     ob->gid = static_cast<uint32_t>(gid);
+    auto vis = o.find("visible");
+    ob->visible = vis == o.end() || !vis->is_boolean() || vis->get<bool>();
+    ob->tmpl = json_str(o, "template");
+    ob->set = (o.contains("name") ? SET_NAME : 0) | (o.contains("type") || o.contains("class") ? SET_CLASS : 0) |
+              (ob->has_gid ? SET_GID : 0) | (o.contains("width") ? SET_W : 0) | (o.contains("height") ? SET_H : 0) |
+              (o.contains("rotation") ? SET_ROTATION : 0) | (vis != o.end() ? SET_VISIBLE : 0);
     return json_props(o, where, &ob->props, err);
+}
+
+// A tileset's own fields, from a map's "tilesets" entry or a .tsj file.
+bool json_tileset_fields(const json& t, const std::string& where, Tileset* ts, std::string* err)
+{
+    ts->align = json_str(t, "objectalignment");
+    auto off = t.find("tileoffset");
+    if (off != t.end() && off->is_object() &&
+        (!json_real(*off, "x", where, &ts->offx, err) || !json_real(*off, "y", where, &ts->offy, err)))
+        return false;
+    auto tiles = t.find("tiles");
+    if (tiles != t.end() && tiles->is_array())
+        for (const json& tile : *tiles) {
+            if (!tile.is_object())
+                continue;
+            long long id;
+            if (!json_int(tile, "id", 0, 0, INT32_MAX, where, &id, err))
+                return false;
+            std::string type = tile.contains("type") ? json_str(tile, "type") : json_str(tile, "class");
+            if (!type.empty())
+                ts->types.push_back({id, type});
+        }
+    ts->read = true;
+    return true;
+}
+
+// The deepest nesting of lists and objects in text, outside strings; stops counting past
+// JSON_DEPTH_MAX. nlohmann builds every value of a file before it could be refused, so a file
+// of brackets is measured first.
+int json_depth(const std::string& text)
+{
+    int depth = 0, deepest = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                i++;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > JSON_DEPTH_MAX)
+                return deepest;
+        } else if (c == ']' || c == '}') {
+            depth--;
+        }
+    }
+    return deepest;
 }
 
 bool read_json(const std::string& text, Map* m, std::string* err)
 {
+    if (json_depth(text) > JSON_DEPTH_MAX)
+        return fail(err, "map", "not a Tiled JSON map: lists and objects nested more than " +
+                                    std::to_string(JSON_DEPTH_MAX) + " deep");
     json j = json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded())
         return fail(err, "map", "not JSON");
-    if (!j.is_object() || json_str(j, "type") != "map")
-        return fail(err, "map", "not a Tiled JSON map (no \"type\": \"map\")");
+    if (!j.is_object() || json_str(j, "type") != "map") {
+        std::string type = j.is_object() ? json_str(j, "type") : "";
+        return fail(err, "map", "not a Tiled JSON map (no \"type\": \"map\"" +
+                                    (type.empty() ? std::string() : ": it is a " + in_quotes(type)) + ")");
+    }
     m->orientation = json_str(j, "orientation");
     if (!json_int(j, "width", 0, 0, INT32_MAX, "map", &m->width, err) ||
         !json_int(j, "height", 0, 0, INT32_MAX, "map", &m->height, err) ||
         !json_int(j, "tilewidth", 0, 0, INT32_MAX, "map", &m->tilewidth, err) ||
-        !json_int(j, "tileheight", 0, 0, INT32_MAX, "map", &m->tileheight, err) ||
-        !json_props(j, "map", &m->props, err))
+        !json_int(j, "tileheight", 0, 0, INT32_MAX, "map", &m->tileheight, err))
         return false;
     auto inf = j.find("infinite");
     m->infinite = inf != j.end() && inf->is_boolean() && inf->get<bool>();
+    if (!check_frame(*m, err) || !json_props(j, "map", &m->props, err))
+        return false;
     auto ts = j.find("tilesets");
     if (ts != j.end() && ts->is_array())
         for (const json& t : *ts) {
             if (!t.is_object())
                 return fail(err, "map", "a tileset that is not an object");
             Tileset s;
+            s.kit = KIT_UNKNOWN;
+            s.read = false;
+            s.offx = s.offy = 0;
             if (!json_int(t, "firstgid", 1, 1, UINT32_MAX, "a tileset", &s.firstgid, err))
                 return false;
-            s.name = t.contains("source") ? source_name(json_str(t, "source")) : json_str(t, "name");
+            s.source = json_str(t, "source");
+            s.name = t.contains("source") ? source_name(s.source) : json_str(t, "name");
+            if (!t.contains("source") && !json_tileset_fields(t, "tileset " + in_quotes(s.name), &s, err))
+                return false;
             m->tilesets.push_back(s);
         }
     auto ls = j.find("layers");
@@ -620,8 +788,12 @@ bool read_json(const std::string& text, Map* m, std::string* err)
             l.kind = type == "tilelayer" ? LAYER_TILE : type == "objectgroup" ? LAYER_OBJECT
                      : type == "group" ? LAYER_GROUP : LAYER_OTHER;
             if (!json_int(n, "width", 0, 0, INT32_MAX, layer_place(l), &l.width, err) ||
-                !json_int(n, "height", 0, 0, INT32_MAX, layer_place(l), &l.height, err))
+                !json_int(n, "height", 0, 0, INT32_MAX, layer_place(l), &l.height, err) ||
+                !json_real(n, "offsetx", layer_place(l), &l.offx, err) ||
+                !json_real(n, "offsety", layer_place(l), &l.offy, err))
                 return false;
+            auto vis = n.find("visible");
+            l.visible = vis == n.end() || !vis->is_boolean() || vis->get<bool>();
             if (l.kind == LAYER_TILE && !json_layer_data(n, &l, err))
                 return false;
             auto os = n.find("objects");
@@ -755,18 +927,47 @@ const char* kit_name(int kit)
     return kit == KIT_T ? KIT_TILES : kit == KIT_F ? KIT_FIGURES : KIT_SOLID;
 }
 
+// A file a map names (a tileset's, a template's), relative to the map's folder; false when
+// the map's folder is not known or the file cannot be read.
+bool side_file(const Map& m, const std::string& name, std::string* text)
+{
+    if (m.dir.empty() || name.empty())
+        return false;
+    std::string path = name[0] == '/' ? name : m.dir + "/" + name, why;
+    return io_read(path.c_str(), SIDE_FILE_MAX, 0, text, &why) == 1;
+}
+
+bool looks_xml(const std::string& text)
+{
+    return tiled_content_of(text) == CONTENT_XML;
+}
+
+// An external tileset's own fields from its file, when it lies where the map says. A kit
+// that is not there is no fault (a map compiles wherever the kit lies); one that is there
+// is checked as Tiled draws with it.
+bool read_tileset_file(const Map& m, Tileset* t, std::string* err)
+{
+    std::string text;
+    if (!side_file(m, t->source, &text))
+        return true;
+    const std::string where = "tileset " + in_quotes(t->name) + " (" + text_visible(t->source) + ")";
+    if (looks_xml(text)) {
+        pugi::xml_document doc;
+        pugi::xml_node ts;
+        if (doc.load_buffer(text.data(), text.size()) && (ts = doc.child("tileset")))
+            return xml_tileset_fields(ts, where, t, err);
+        return true;
+    }
+    if (json_depth(text) > JSON_DEPTH_MAX)
+        return true;
+    json j = json::parse(text.begin(), text.end(), nullptr, false);
+    if (!j.is_discarded() && j.is_object())
+        return json_tileset_fields(j, where, t, err);
+    return true;
+}
+
 bool check_map(Map* m, std::string* err)
 {
-    if (m->orientation != "orthogonal")
-        return fail(err, "map", "the orientation is " + in_quotes(m->orientation) + ": Brambledash maps are orthogonal");
-    if (m->tilewidth != TILE || m->tileheight != TILE)
-        return fail(err, "map", "tiles of " + std::to_string(m->tilewidth) + " x " + std::to_string(m->tileheight) +
-                                    " pixels: Brambledash tiles are 16 x 16");
-    if (m->infinite)
-        return fail(err, "map", "the map is infinite: make it a fixed size of 24 rows (Map > Map Properties)");
-    if (m->height != MAP_ROWS_TILED || m->width < 1 || m->width > MAP_COLUMNS_TILED)
-        return fail(err, "map", "the map is " + std::to_string(m->width) + " x " + std::to_string(m->height) +
-                                    " tiles: a level is 24 rows and 1 to 334 columns");
     bool seen[3] = {false, false, false};
     for (Tileset& t : m->tilesets) {
         t.kit = kit_of(t.name);
@@ -776,8 +977,137 @@ bool check_map(Map* m, std::string* err)
         if (seen[t.kit])
             return fail(err, where, "the map has this tileset twice");
         seen[t.kit] = true;
+        if (!t.read && !read_tileset_file(*m, &t, err))
+            return false;
+        // What Tiled draws elsewhere than the game: tiles shifted, figures hung from another
+        // corner, an object of a figure's picture taking another figure's class.
+        if (t.offx != 0 || t.offy != 0)
+            return fail(err, where, "a tile offset of " + num(t.offx) + "," + num(t.offy) +
+                                        " pixels: Tiled draws its tiles shifted, the game does not; set the "
+                                        "tileset's Drawing Offset to 0, 0");
+        if (t.kit == KIT_F && !t.align.empty() && t.align != "unspecified" && t.align != "bottomleft")
+            return fail(err, where, "object alignment " + in_quotes(t.align) +
+                                        ": Tiled then draws a figure off the cells the game puts it in; set the "
+                                        "tileset's Object Alignment to Unspecified or Bottom Left");
+        if (t.kit == KIT_F)
+            for (const auto& ty : t.types)
+                if (ty.first >= 0 && ty.first < KIT_FIGURE_COUNT && ty.second != KIT_FIGURE_TABLE[ty.first].cls)
+                    return fail(err, where + ", tile " + std::to_string(ty.first) + " (" + KIT_FIGURE_TABLE[ty.first].file + ")",
+                                "class " + in_quotes(ty.second) + " against its picture, " +
+                                    (ty.first >= FIGURE_ITEM ? "an " : "a ") +
+                                    KIT_FIGURE_TABLE[ty.first].cls + ": clear it or set it to " + KIT_FIGURE_TABLE[ty.first].cls);
     }
     return true;
+}
+
+// The map's gid for tile id of the kit tileset kit, 0 when the map has no such tileset.
+uint32_t map_gid(const Map& m, int kit, long long id)
+{
+    for (const Tileset& t : m.tilesets)
+        if (t.kit == kit)
+            return static_cast<uint32_t>(t.firstgid + id);
+    return 0;
+}
+
+// An object made from a template (.tx, or Tiled's JSON .tj) takes every field it does not set
+// itself from the template's object, whose tile is numbered by the template's own tileset.
+bool apply_template(const Map& m, const std::string& lwhere, Obj* o, std::string* err)
+{
+    const std::string where = lwhere + ", " + object_place(*o);
+    const std::string detach = "comes from template " + text_visible(o->tmpl) + ": detach it (Tiled: right-click it, "
+                               "Detach Template) or keep the template beside the map";
+    std::string text;
+    if (!side_file(m, o->tmpl, &text))
+        return fail(err, where, detach);
+    Obj t = {};
+    t.visible = true;
+    std::string tsource, ignored;
+    long long firstgid = 1;
+    bool ok = false;
+    if (looks_xml(text)) {
+        pugi::xml_document doc;
+        pugi::xml_node root;
+        if (doc.load_buffer(text.data(), text.size()) && (root = doc.child("template")) && root.child("object")) {
+            tsource = root.child("tileset").attribute("source").value();
+            ok = xml_int(root.child("tileset"), "firstgid", 1, 1, UINT32_MAX, where, &firstgid, &ignored) &&
+                 xml_object(root.child("object"), where, &t, &ignored);
+        }
+    } else if (json_depth(text) <= JSON_DEPTH_MAX) {
+        json j = json::parse(text.begin(), text.end(), nullptr, false);
+        if (!j.is_discarded() && j.is_object() && j.contains("object") && j["object"].is_object()) {
+            auto ts = j.find("tileset");
+            if (ts != j.end() && ts->is_object()) {
+                tsource = json_str(*ts, "source");
+                ok = json_int(*ts, "firstgid", 1, 1, UINT32_MAX, where, &firstgid, &ignored);
+            } else {
+                ok = true;
+            }
+            ok = ok && json_object(j["object"], where, &t, &ignored);
+        }
+    }
+    if (!ok)
+        return fail(err, where, detach + " (the template cannot be read)");
+    if (t.has_gid) {
+        // The template's tile in the map's numbering: the same kit tileset, the same tile.
+        int kit = kit_of(source_name(tsource));
+        uint32_t flags = t.gid & GID_FLAGS, id = (t.gid & ~GID_FLAGS) - static_cast<uint32_t>(firstgid);
+        uint32_t gid = kit == KIT_UNKNOWN || (t.gid & ~GID_FLAGS) < firstgid ? 0 : map_gid(m, kit, id);
+        if (!gid)
+            return fail(err, where, detach + " (its tile is in " + text_visible(tsource) + ", no tileset of the map)");
+        t.gid = gid | flags;
+    }
+    if (!(o->set & SET_NAME))
+        o->name = t.name;
+    if (!(o->set & SET_CLASS))
+        o->cls = t.cls;
+    if (!(o->set & SET_GID)) {
+        o->has_gid = t.has_gid;
+        o->gid = t.gid;
+    }
+    if (!(o->set & SET_W))
+        o->w = t.w;
+    if (!(o->set & SET_H))
+        o->h = t.h;
+    if (!(o->set & SET_ROTATION))
+        o->rotation = t.rotation;
+    if (!(o->set & SET_VISIBLE))
+        o->visible = t.visible;
+    for (const Prop& p : t.props)
+        if (!find_prop(o->props, p.name.c_str()))
+            o->props.push_back(p);
+    return true;
+}
+
+// How messages name an object: its name, or the figure of its tile when it has none.
+void label_object(const Map& m, Obj* o)
+{
+    if (!o->name.empty()) {
+        o->label = in_quotes(o->name);
+        return;
+    }
+    int kit, tile;
+    std::string ignored;
+    o->label = "(unnamed)";
+    if (o->has_gid && resolve(m, o->gid, "", &kit, &tile, &ignored) && kit == KIT_F)
+        o->label = std::string("(unnamed ") + KIT_FIGURE_TABLE[tile].cls + ")";
+    else if (!o->cls.empty())
+        o->label = "(unnamed " + text_visible(o->cls) + ")";
+}
+
+// The title as the game draws it: a character its fonts do not have, typed, is refused with
+// its place (an escape, \xHH, keeps any byte on purpose).
+bool check_title_text(const std::string& s, std::string* err)
+{
+    std::string shown;
+    const size_t at = title_undrawn(s, 0, &shown);
+    if (at == std::string::npos)
+        return true;
+    long long ch = 1;  // characters before it, as Tiled's text field counts them
+    for (size_t i = 0; i < at; i++)
+        ch += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return fail(err, "map property 'title', character " + std::to_string(ch),
+                shown + " is not drawn by the game's fonts, which have the printable ASCII characters (space to "
+                        "~) alone: write it so, or as \\xHH bytes on purpose");
 }
 
 bool read_tile_layer(const Map& m, const Layer& l, bool solid_layer, _Level* lv, std::vector<bool>* overridden,
@@ -817,7 +1147,18 @@ bool read_tile_layer(const Map& m, const Layer& l, bool solid_layer, _Level* lv,
     return true;
 }
 
-bool place_object(const Map& m, const Layer& l, const Obj& o, std::vector<Placed>* out, std::string* err)
+// The first solid cell a figure of cols x rows cells at cell n covers, or -1.
+int solid_under(const _Level* lv, long long n, int cols, int rows)
+{
+    for (int c = 0; c < cols; c++)
+        for (int r = 0; r < rows; r++)
+            if (lv->map[n + c * COLUMN_CELLS + r].solid)
+                return static_cast<int>(n + c * COLUMN_CELLS + r);
+    return -1;
+}
+
+bool place_object(const Map& m, const Layer& l, const Obj& o, const _Level* lv, std::vector<Placed>* out,
+                  std::string* err)
 {
     std::string where = layer_place(l) + ", " + object_place(o);
     int figure = FIG_NONE, picture = -1;
@@ -831,9 +1172,16 @@ bool place_object(const Map& m, const Layer& l, const Obj& o, std::vector<Placed
         figure = picture == FIGURE_HERO ? FIG_HERO : picture == FIGURE_GRANDMA ? FIG_GRANDMA : FIG_ITEM;
     }
     if (!o.cls.empty()) {
+        int drawn = figure;
         figure = o.cls == CLASS_HERO ? FIG_HERO : o.cls == CLASS_GRANDMA ? FIG_GRANDMA : o.cls == CLASS_ITEM ? FIG_ITEM : -1;
         if (figure < 0)
             return fail(err, where, "class " + in_quotes(o.cls) + " is not hero, grandma or item");
+        // Tiled draws the tile's picture: a class naming another figure would put one figure
+        // where Tiled shows another.
+        if (drawn != FIG_NONE && figure != drawn)
+            return fail(err, where, "class " + in_quotes(o.cls) + " against its tile, the picture of " +
+                                        (drawn == FIG_ITEM ? "an " : "a ") + KIT_FIGURE_TABLE[picture].cls +
+                                        ": clear the class or take the " + o.cls + "'s tile");
     }
     if (figure == FIG_NONE)
         return fail(err, where, "neither a figure's tile nor a class (hero, grandma, item)");
@@ -853,6 +1201,21 @@ bool place_object(const Map& m, const Layer& l, const Obj& o, std::vector<Placed
     long long n = col * COLUMN_CELLS + row;
     if (n >= MAP_CELLS)
         return fail(err, where, "the level's 8000 cells end at row 7 of column 333");
+    if (figure == FIG_GRANDMA && n == 0)
+        return fail(err, where, "a grandma cannot start at column 0, row 0: the level file reads cell 0 as no grandma");
+    const char* what = figure == FIG_HERO ? "the hero (2 x 4 cells)" : figure == FIG_GRANDMA ? "the grandma (2 x 4 cells)"
+                                                                                           : "the item";
+    if (figure == FIG_HERO && col > HERO_LAST_COLUMN)
+        return fail(err, where, std::string(what) + " starts outside the first view: the game starts every level with "
+                                "the view at the map's left edge, so the hero stands in columns 0 to 29 "
+                                "(x at most " + std::to_string(HERO_LAST_COLUMN * TILE) + ")");
+    int blocked = figure == FIG_ITEM ? solid_under(lv, n, 1, 1) : solid_under(lv, n, FIGURE_COLS, FIGURE_ROWS);
+    if (blocked >= 0) {
+        const int t = lv->map[blocked].tile;
+        return fail(err, where, std::string(what) + " does not fit here: column " + std::to_string(blocked / COLUMN_CELLS) +
+                                    ", row " + std::to_string(blocked % COLUMN_CELLS) + " is solid (tile " +
+                                    std::to_string(t) + " " + tile_picture(t) + "); it needs free cells");
+    }
     Placed p = {figure, static_cast<int>(n), -1, 0, &o, where};
     long long slot = -1, type = 1;
     if (figure == FIG_HERO) {
@@ -868,8 +1231,6 @@ bool place_object(const Map& m, const Layer& l, const Obj& o, std::vector<Placed
         if (type == 0)
             return fail(err, where, "item-type 0 is an empty slot: give it any other number");
     }
-    if (figure == FIG_GRANDMA && n == 0)
-        return fail(err, where, "a grandma cannot start at column 0, row 0: the level file reads cell 0 as no grandma");
     p.slot = slot;
     p.type = static_cast<int32_t>(type);
     out->push_back(p);
@@ -934,8 +1295,18 @@ bool build_level(Map& m, _Level* lv, std::string* err)
     for (const Layer& l : m.layers) {
         if (l.kind == LAYER_GROUP)
             return fail(err, layer_place(l), "a group layer: keep the level's layers at the top of the map");
+        if (l.kind != LAYER_OTHER && (l.offx != 0 || l.offy != 0))
+            return fail(err, layer_place(l), "the layer is offset by " + num(l.offx) + "," + num(l.offy) +
+                                                 " pixels: Tiled draws it shifted, the game does not; set its Offset "
+                                                 "to 0, 0 (Layer Properties)");
         if (l.kind != LAYER_TILE)
             continue;
+        // Hidden figures are left out, as Tiled shows them (a way to try a level without one);
+        // a hidden tile layer is refused: its solid marks are hidden to see the tiles, and
+        // leaving them out would change the level without a word.
+        if (!l.visible)
+            return fail(err, layer_place(l), "the tile layer is hidden: show it (the eye in the Layers view) or "
+                                             "delete it; a level takes every tile layer");
         const Layer** slot = l.name == LAYER_TILES ? &tiles : l.name == LAYER_SOLID ? &solid : nullptr;
         if (!slot)
             return fail(err, layer_place(l), "a tile layer is 'tiles' (the pictures) or 'solid' (the cells that block otherwise)");
@@ -950,6 +1321,11 @@ bool build_level(Map& m, _Level* lv, std::string* err)
         return false;
     if (!read_tile_layer(m, *tiles, false, lv, &overridden, err))
         return false;
+    // The map's right edge is the level's end: the columns past a narrower map block as the
+    // cells past the record's end do, so the hero and the grandmas meet a wall where Tiled
+    // shows the map end (tile 0, black, as the view shows them).
+    for (long long n = m.width * COLUMN_CELLS; n < MAP_CELLS; n++)
+        lv->map[n].solid = 1;
 
     const long long cell_lo[] = {0, INT32_MIN, 0}, cell_hi[] = {MAP_CELLS - 1, INT32_MAX, MAX_SOLID};
     const long long res_lo[] = {0, 0, 0, 0}, res_hi[] = {MAP_CELLS - 1, MAX_SOLID, MAX_SOLID, MAX_SOLID};
@@ -962,7 +1338,7 @@ bool build_level(Map& m, _Level* lv, std::string* err)
         bool ok = true;
         if (p.name == "title") {
             std::string t;
-            ok = prop_type(p, "string", "map", err) && unescape_title(p.value, &t, err);
+            ok = prop_type(p, "string", "map", err) && unescape_title(p.value, &t, err) && check_title_text(p.value, err);
             if (ok)
                 memcpy(lv->name, t.data(), t.size());
         } else if (p.name == "start") {
@@ -991,11 +1367,29 @@ bool build_level(Map& m, _Level* lv, std::string* err)
             lv->map[r[0]].reserved[i] = static_cast<uint8_t>(r[1 + i]);
 
     std::vector<Placed> placed;
+    const Obj* hidden_hero = nullptr;
+    for (Layer& l : m.layers)
+        if (l.kind == LAYER_OBJECT)
+            for (Obj& o : l.objects) {
+                if (!o.tmpl.empty() && !apply_template(m, layer_place(l), &o, err))
+                    return false;
+                label_object(m, &o);
+            }
     for (const Layer& l : m.layers)
         if (l.kind == LAYER_OBJECT)
-            for (const Obj& o : l.objects)
-                if (!place_object(m, l, o, &placed, err))
+            for (const Obj& o : l.objects) {
+                if (!l.visible || !o.visible) {
+                    int kit, tile;
+                    std::string ignored;
+                    if (!hidden_hero && (o.cls == CLASS_HERO || (o.cls.empty() && o.has_gid &&
+                                                                 resolve(m, o.gid, "", &kit, &tile, &ignored) &&
+                                                                 kit == KIT_F && tile == FIGURE_HERO)))
+                        hidden_hero = &o;
+                    continue;
+                }
+                if (!place_object(m, l, o, lv, &placed, err))
                     return false;
+            }
     const Placed* hero = nullptr;
     for (const Placed& p : placed) {
         if (p.figure != FIG_HERO)
@@ -1007,7 +1401,9 @@ bool build_level(Map& m, _Level* lv, std::string* err)
         hero = &p;
     }
     if (!hero && !start_seen)
-        return fail(err, "map", "no hero start: place the hero from the brambledash-figures tileset");
+        return fail(err, "map", "no hero start: place the hero from the brambledash-figures tileset" +
+                                    (hidden_hero ? " (" + object_place(*hidden_hero) + " is hidden, and hidden figures are left out)"
+                                                 : std::string()));
     lv->hero_start = hero ? hero->cell : static_cast<int32_t>(start);
 
     std::vector<bool> enemy_taken(EVIL_SLOTS, false), item_taken(ITEM_SLOTS, false);
@@ -1061,12 +1457,22 @@ const std::pair<int, const char*> KIT_SETS[] = {
     {GID_SOLID,   KIT_SOLID},
 };
 
-bool figure_on_map(long long n, int cols, int rows)
+// Whether a figure at cell n can be an object the reader takes back: wholly on the map, on
+// free cells, and the hero inside the first view. Any other is written as a property line.
+bool figure_fits(const _Level* l, long long n, int cols, int rows)
 {
     if (n < 0 || n >= MAP_CELLS)
         return false;
     long long col = n / COLUMN_CELLS, row = n % COLUMN_CELLS;
-    return row + rows <= MAP_ROWS_TILED && col + cols <= MAP_COLUMNS_TILED;
+    if (row + rows > MAP_ROWS_TILED || col + cols > MAP_COLUMNS_TILED ||
+        n + (cols - 1) * COLUMN_CELLS + rows - 1 >= MAP_CELLS)
+        return false;
+    return solid_under(l, n, cols, rows) < 0;
+}
+
+bool hero_fits(const _Level* l)
+{
+    return figure_fits(l, l->hero_start, FIGURE_COLS, FIGURE_ROWS) && l->hero_start / COLUMN_CELLS <= HERO_LAST_COLUMN;
 }
 
 void make_plan(const _Level* l, Plan* p)
@@ -1099,7 +1505,7 @@ void make_plan(const _Level* l, Plan* p)
     // The hero, the grandmas and the items as objects where they can stand on the map; slots
     // are written when the order the reader gives them would differ.
     std::vector<OutObj> objs;
-    p->start_prop = !figure_on_map(l->hero_start, FIGURE_COLS, FIGURE_ROWS);
+    p->start_prop = !hero_fits(l);
     if (!p->start_prop)
         objs.push_back({0, FIGURE_HERO, FIGURE_HERO, l->hero_start, -1, 1});
     bool packed = true, ended = false;
@@ -1110,7 +1516,7 @@ void make_plan(const _Level* l, Plan* p)
             ended = true;
             continue;
         }
-        if (ended || n < prev || !figure_on_map(n, FIGURE_COLS, FIGURE_ROWS))
+        if (ended || n < prev || !figure_fits(l, n, FIGURE_COLS, FIGURE_ROWS))
             packed = false;
         prev = n;
     }
@@ -1118,7 +1524,7 @@ void make_plan(const _Level* l, Plan* p)
         int32_t n = l->evil_start[i];
         if (n == 0)
             continue;
-        if (figure_on_map(n, FIGURE_COLS, FIGURE_ROWS)) {
+        if (figure_fits(l, n, FIGURE_COLS, FIGURE_ROWS)) {
             objs.push_back({0, FIGURE_GRANDMA, FIGURE_GRANDMA, n, packed ? -1 : i, 1});
         } else {
             snprintf(line, sizeof line, "%d %d\n", i, n);
@@ -1134,7 +1540,7 @@ void make_plan(const _Level* l, Plan* p)
             ended = true;
             continue;
         }
-        if (ended || it.type == 0 || it.pos < prev || !figure_on_map(it.pos, 1, 1))
+        if (ended || it.type == 0 || it.pos < prev || !figure_fits(l, it.pos, 1, 1))
             packed = false;
         prev = it.pos;
     }
@@ -1142,7 +1548,7 @@ void make_plan(const _Level* l, Plan* p)
         const _Item& it = l->items[i];
         if (it.type == 0 && it.pos == 0)
             continue;
-        if (it.type != 0 && figure_on_map(it.pos, 1, 1)) {
+        if (it.type != 0 && figure_fits(l, it.pos, 1, 1)) {
             objs.push_back({0, FIGURE_ITEM, FIGURE_ITEM + i % ITEM_PICTURES, it.pos, packed ? -1 : i, it.type});
         } else {
             snprintf(line, sizeof line, "%d %d %d\n", i, it.pos, it.type);
@@ -1166,7 +1572,7 @@ int obj_x(const OutObj& o)
 // A tile object's y is its bottom edge.
 int obj_y(const OutObj& o)
 {
-    return o.cell % COLUMN_CELLS * TILE + FIGURE_H[o.picture];
+    return o.cell % COLUMN_CELLS * TILE + figure_h(o.picture);
 }
 
 const char* class_of(const OutObj& o)
@@ -1283,8 +1689,8 @@ std::string write_tmx(const _Level* l, const Plan& p, const std::string& kit, in
         ob.append_attribute("gid") = GID_FIGURES + o.picture;
         ob.append_attribute("x") = obj_x(o);
         ob.append_attribute("y") = obj_y(o);
-        ob.append_attribute("width") = FIGURE_W[o.picture];
-        ob.append_attribute("height") = FIGURE_H[o.picture];
+        ob.append_attribute("width") = figure_w(o.picture);
+        ob.append_attribute("height") = figure_h(o.picture);
         if (o.slot >= 0 || o.type != 1) {
             pugi::xml_node op = ob.append_child("properties");
             if (o.type != 1)
@@ -1324,8 +1730,8 @@ std::string write_json(const _Level* l, const Plan& p, const std::string& kit)
         layers.push_back(json_layer(2, LAYER_SOLID, p.solid));
     json objects = json::array();
     for (const OutObj& o : p.objects) {
-        json ob = {{"gid", GID_FIGURES + o.picture}, {"height", FIGURE_H[o.picture]}, {"id", o.id}, {"name", class_of(o)},
-                   {"rotation", 0}, {"type", class_of(o)}, {"visible", true}, {"width", FIGURE_W[o.picture]},
+        json ob = {{"gid", GID_FIGURES + o.picture}, {"height", figure_h(o.picture)}, {"id", o.id}, {"name", class_of(o)},
+                   {"rotation", 0}, {"type", class_of(o)}, {"visible", true}, {"width", figure_w(o.picture)},
                    {"x", obj_x(o)}, {"y", obj_y(o)}};
         json op = json::array();
         if (o.type != 1)
@@ -1351,13 +1757,30 @@ std::string write_json(const _Level* l, const Plan& p, const std::string& kit)
 
 }  // namespace
 
-bool read_tiled_map(const std::string& text, int format, _Level* l, std::string* err)
+int tiled_content_of(const std::string& bytes)
+{
+    size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        i++;
+    if (i < bytes.size() && bytes[i] == '<')
+        return CONTENT_XML;
+    if (i < bytes.size() && (bytes[i] == '{' || bytes[i] == '['))
+        return CONTENT_JSON;
+    return CONTENT_OTHER;
+}
+
+bool read_tiled_map(const std::string& text, int format, _Level* l, std::string* err, const char* path)
 {
     memset(l, 0, sizeof *l);
     std::vector<Map> holder(1);
     Map& m = holder[0];
     m.width = m.height = m.tilewidth = m.tileheight = 0;
     m.infinite = false;
+    if (path) {
+        std::string p = path;
+        size_t slash = p.find_last_of('/');
+        m.dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    }
     bool ok = format == TILED_TMX ? read_tmx(text, &m, err) : read_json(text, &m, err);
     if (ok && !build_level(m, l, err))
         ok = false;
@@ -1371,4 +1794,14 @@ std::string write_tiled_map(const _Level* l, int format, const std::string& kit,
     std::vector<Plan> holder(1);
     make_plan(l, &holder[0]);
     return format == TILED_TMX ? write_tmx(l, holder[0], kit, data) : write_json(l, holder[0], kit);
+}
+
+std::string tile_picture(int t)
+{
+    if (t == EXIT_TILE)
+        return "exit";
+    if (t < 0 || t >= TILE_SLOTS || !img_str[t][0])
+        return "none";
+    std::string name = img_str[t];
+    return name.substr(0, name.rfind('.'));
 }

@@ -21,11 +21,37 @@ constexpr int KIT_TILE_COUNT = TILE_SLOTS;
 constexpr int KIT_FIGURE_COUNT = 7;
 constexpr int KIT_SOLID_COUNT = 2;
 
+// The layers a map is read from, by name, and the object classes.
+constexpr const char* LAYER_TILES = "tiles";
+constexpr const char* LAYER_SOLID = "solid";
+constexpr const char* LAYER_FIGURES = "figures";
+constexpr const char* CLASS_HERO = "hero";
+constexpr const char* CLASS_GRANDMA = "grandma";
+constexpr const char* CLASS_ITEM = "item";
+
 // Figure tiles: the hero, a grandma (facing left, as she starts), items of kinds 1 to 5.
 constexpr int FIGURE_HERO = 0;
 constexpr int FIGURE_GRANDMA = 1;
 constexpr int FIGURE_ITEM = 2;
 constexpr int ITEM_PICTURES = 5;
+
+// The kit's table of figures, one entry a tile of brambledash-figures: its picture's file
+// (figures/NAME.png), the class its objects have, and its size in cells (the game's).
+struct KitFigure {
+    const char* file;
+    const char* cls;
+    int columns, rows;
+};
+constexpr KitFigure KIT_FIGURE_TABLE[KIT_FIGURE_COUNT] = {
+    {"hero",    CLASS_HERO,    HERO_COLUMNS, HERO_ROWS},
+    {"grandma", CLASS_GRANDMA, HERO_COLUMNS, HERO_ROWS},
+    {"item1",   CLASS_ITEM,    1, 1},
+    {"item2",   CLASS_ITEM,    1, 1},
+    {"item3",   CLASS_ITEM,    1, 1},
+    {"item4",   CLASS_ITEM,    1, 1},
+    {"item5",   CLASS_ITEM,    1, 1},
+};
+static_assert(FIGURE_ITEM + ITEM_PICTURES == KIT_FIGURE_COUNT, "one figure tile per item kind");
 
 // The gids the writer gives the tilesets (the reader takes whatever a map says).
 constexpr int GID_TILES = 1;
@@ -37,14 +63,6 @@ constexpr int GID_SOLID = GID_FIGURES + KIT_FIGURE_COUNT;
 constexpr int MAP_ROWS_TILED = COLUMN_CELLS;
 constexpr int MAP_COLUMNS_TILED = (MAP_CELLS + COLUMN_CELLS - 1) / COLUMN_CELLS;
 
-// The layers a map is read from, by name, and the object classes.
-constexpr const char* LAYER_TILES = "tiles";
-constexpr const char* LAYER_SOLID = "solid";
-constexpr const char* LAYER_FIGURES = "figures";
-constexpr const char* CLASS_HERO = "hero";
-constexpr const char* CLASS_GRANDMA = "grandma";
-constexpr const char* CLASS_ITEM = "item";
-
 // The solid byte a cell of tile t gets unless the map's solid layer says otherwise: 0 for
 // the black, the blue sky, the dark back wall (13), the exit and tile 15, else 1 (as the
 // shipped levels use them).
@@ -52,15 +70,9 @@ inline int tile_solid(int t)
 {
     return t == 0 || t == 3 || t == 13 || t == EXIT_TILE || t == TILE_SLOTS - 1 ? 0 : 1;
 }
-// The picture name of tile t (0 to 14), "none" for 15 and any other.
-inline const char* tile_picture(int t)
-{
-    static const char* const names[TILE_SLOTS] = {
-        "black", "grass", "bluebrick", "bluesky", "brick", "eblock", "red_brick", "sand1",
-        "sand2", "snow", "stone", "stone2", "stone3", "stone4", "exit", "none",
-    };
-    return t >= 0 && t < TILE_SLOTS ? names[t] : "none";
-}
+// The picture name of tile t: its file in the game's tile table less ".bmp" ("grass"),
+// "exit" for the exit, "none" for 15 and any other.
+std::string tile_picture(int t);
 
 // The format a path names by its ending: .tmx, or .tmj or .json; TILED_NONE otherwise.
 inline int tiled_format_of(const std::string& path)
@@ -76,10 +88,16 @@ inline int tiled_format_of(const std::string& path)
     return TILED_NONE;
 }
 
+// What a file holds by its first bytes: XML, JSON, or anything else (a level text or file).
+enum TiledContent { CONTENT_OTHER, CONTENT_XML, CONTENT_JSON };
+int tiled_content_of(const std::string& bytes);
+
 // Reads a whole map into l (cleared first). On bad input returns false with err set to
 // "PLACE: what", PLACE being the map, a layer, a tile (column, row) or an object (id, name,
-// pixel position) as Tiled shows them.
-bool read_tiled_map(const std::string& text, int format, _Level* l, std::string* err);
+// pixel position) as Tiled shows them. With path (the map's own file), the external tilesets
+// and the templates it names are read beside it: tilesets to be checked as Tiled draws with
+// them when they are there, templates to give their objects' fields.
+bool read_tiled_map(const std::string& text, int format, _Level* l, std::string* err, const char* path = nullptr);
 
 // Writes l as a map of the given format whose tilesets are the kit's .tsx files in the
 // folder kit (relative to the map, "" for beside it); data is the TMX layers' encoding.
