@@ -1118,9 +1118,11 @@ tests.serve_js = async t => {
   }
 };
 
-// The clock's and the pictures' tests, and Play again's, live in files of their own.
+// The clock's and the pictures' tests, Play again's and the recorded runs' live in files of
+// their own.
 Object.assign(tests, require('./clock_pictures')({ cdp, playFlatLevel, isPlay }));
 Object.assign(tests, require('./play_again')({ cdp, flatLevel, isMenu, isIntro, isPlay }));
+Object.assign(tests, require('./replays')({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, isMenu }));
 
 // Running ------------------------------------------------------------------------------------
 
