@@ -26,7 +26,7 @@ const path = require('path');
 module.exports = ({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, isMenu }) => {
   const tests = {};
   const source = path.join(__dirname, '../replays');
-  const served = path.join(webDir, 'replays');
+  const served = path.resolve(webDir, 'replays');
   const PLAY_TICK_MS = 80;  // the play tick's period as the alarm keeps it (75 asked)
 
   // The golden replays, compiled once: [{ name, bdr, grd, trace, score, lives, ticks }].
@@ -58,7 +58,7 @@ module.exports = ({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, is
 
   // The browser's time demo of a replay the site serves (paths under WEB_DIR).
   async function timeDemo(t, bdr, grd) {
-    const rel = f => path.relative(webDir, f).split(path.sep).join('/');
+    const rel = f => path.relative(path.resolve(webDir), f).split(path.sep).join('/');
     const level = grd ? `&level=${encodeURIComponent(rel(grd))}` : '';
     await t.page.send('Page.navigate', { url: `${t.url}bench.html?replay=${encodeURIComponent(rel(bdr))}${level}` });
     await cdp.waitFor(t.page, 'window.benchResult !== undefined', cdp.PATIENCE_MS, `the time demo of ${path.basename(bdr)}`);
@@ -71,9 +71,9 @@ module.exports = ({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, is
 
   // The desktop game's time demo of a replay, headless: { trace, score, lives }.
   function nativeDemo(t, bdr, grd) {
-    const trace = path.join(t.out, `${path.basename(bdr, '.bdr')}.native.trace`);
+    const trace = path.resolve(t.out, `${path.basename(bdr, '.bdr')}.native.trace`);
     const args = ['--replay', bdr, '--timedemo', '--trace', trace].concat(grd ? ['--run', grd] : []);
-    const r = spawnSync(path.join(dataDir, 'brambledash'), args, { cwd: dataDir, encoding: 'utf8',
+    const r = spawnSync(path.resolve(dataDir, 'brambledash'), args, { cwd: dataDir, encoding: 'utf8',
       env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
     const m = /^timedemo: .* fps; score (-?\d+), lives (-?\d+), \d+ ticks$/m.exec(r.stdout || '');
     if (r.status !== 0 || r.stderr || !m)
@@ -149,6 +149,7 @@ module.exports = ({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, is
     const browser = await timeDemo(t, bdr, grd);
     const part = parting(browser.trace, native.trace);
     if (part) t.fail(`the browser's trace of the run recorded here differs from the desktop's at ${part}`);
+    fs.rmSync(dir, { recursive: true, force: true });
   };
 
   tests.replay_from_site_and_button = async t => {
@@ -197,7 +198,7 @@ module.exports = ({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, is
       const end = await waitEnd(t, 'This replay was not played', `the refusal of ${replay}`);
       if (!end.text.startsWith(says)) t.fail(`${replay}: the page says "${end.text}", not "${says}…"`);
     }
-    const outside = requests.filter(u => u.includes('outside.example'));
+    const outside = requests.filter(u => new URL(u).hostname === 'outside.example');
     if (outside.length) t.fail(`the page sent a request to another site: ${outside.join(' ')}`);
     await cdp.evaluate(t.page, "document.getElementById('again').click()");
     await t.waitShot(isMenu, 'the menu of the game Play again started');
