@@ -3,16 +3,23 @@
 # as it is), lets the level checker walk it (the shortest path, the items in reach, what is
 # wrong), draws the whole map as a PNG and
 # starts the game on it with --run from the data tree. The game takes --run only as its whole
-# command line, so nothing else is passed to it.
+# command line, so nothing else is passed to it. With --watch the game instead plays the
+# checker's proof, its shortest way to the exit recorded as a run (--replay), at the pace it
+# was recorded at: watch it walk through, or see where a grandma stops it.
 #
-#   scripts/try-level.sh FILE.txt|FILE.tmx|FILE.tmj|FILE.grd
+#   scripts/try-level.sh [--watch] FILE.txt|FILE.tmx|FILE.tmj|FILE.grd
 #
 # A level the checker fails is still played (so you can see why), after its report. The
 # compiled level and the map go to build/try/ (TRY_LEVEL_DIR); BD_BUILD names another build
 # folder, and TRY_LEVEL_BUILT=1 skips the set-up and the build when that folder is complete.
 set -euo pipefail
 
-usage() { echo "usage: scripts/try-level.sh FILE.txt|FILE.tmx|FILE.tmj|FILE.grd" >&2; exit 2; }
+usage() { echo "usage: scripts/try-level.sh [--watch] FILE.txt|FILE.tmx|FILE.tmj|FILE.grd" >&2; exit 2; }
+watch=0
+if [ "${1:-}" = --watch ]; then
+    watch=1
+    shift
+fi
 [ $# -eq 1 ] || usage
 src=$1
 # Tiled's F5 on a map never saved hands over an empty name.
@@ -64,8 +71,10 @@ fi
 
 # The checker loads the game's pictures for the map; no window is needed for that.
 checked=0
+proof=()
+[ "$watch" = 0 ] || proof=(--data "$build/game" --replay "$name.bdr")
 (cd "$out" && SDL_VIDEODRIVER=dummy "$build/tools/lvlcheck" --source "$src" \
-    --map "$build/game" "$out" "$name.grd") || checked=$?
+    --map "$build/game" "$out" "${proof[@]}" "$name.grd") || checked=$?
 if [ "$checked" -ne 0 ]; then
     echo "try-level: the checker fails $src (the build would refuse it); playing it anyway" >&2
 fi
@@ -76,4 +85,8 @@ game="$build/game"
 run=$(realpath --relative-to="$game" "$grd")
 [ "${#run}" -le 255 ] || run=$(realpath "$grd")
 cd "$game"
+if [ "$watch" = 1 ]; then
+    [ -s "$out/$name.bdr" ] || { echo "try-level: the checker found no way to the exit to watch" >&2; exit 1; }
+    exec ./brambledash --replay "$out/$name.bdr" --run "$run"
+fi
 exec ./brambledash --run "$run"

@@ -355,7 +355,10 @@ int demo_start(const DemoCommand* cmd)
         fprintf(stderr, "%s: %s\n", PROGRAM, why);
         if (demo_mode == DEMO_RECORD && !into_memory)
             outfile_abandon(&out);
+        free(bytes);
+        bytes = nullptr;
         demo_mode = DEMO_OFF;
+        playing = 0;
         return 0;
     }
     return 1;

@@ -190,8 +190,14 @@ int game_start(int argc, char* argv[])
         read_run_path(cmd.run);
     if (demo && !demo_start(&cmd))
         return 1;
-    if (cmd.timedemo)
-        setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);  // as fast as the machine draws
+    if (cmd.timedemo) {
+        // As fast as the machine draws, whatever the player's own setting.
+#ifdef _WIN32
+        _putenv_s("SDL12COMPAT_SYNC_TO_VBLANK", "0");
+#else
+        setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);
+#endif
+    }
     set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
     set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
     set_default("SDL_NO_SIGNAL_HANDLERS", "1");

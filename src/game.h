@@ -24,10 +24,13 @@ extern int cur_scr;               // screen state, SCR_*
 extern int custom_level;          // 1 when "--run" named a level that opened
 extern char custom_lvl[PATH_SIZE];  // the "--run" path
 
-extern "C" int SDL_main(int argc, char* argv[]);  // game_start, passes while active, game_stop
-// Start-up up to the first pass: SDL, the window, the command line and init(), then a due
-// alarm once; -1 when SDL or the video mode cannot be set up, or SDL fell back on a video
-// driver that shows nothing without being asked for it.
+// game_start, passes while active, game_stop; 1 when a recording or replay could not start,
+// could not be written or went otherwise than its recording.
+extern "C" int SDL_main(int argc, char* argv[]);
+// Start-up up to the first pass: the command line (demo.h), SDL, the window and init(), then
+// a due alarm once; -1 when SDL or the video mode cannot be set up, or SDL fell back on a
+// video driver that shows nothing without being asked for it; 1, before SDL starts, when the
+// command line or the replay it names is refused (the reason said).
 int game_start(int argc, char* argv[]);
 // One pass of the main loop: clear, render, take at most one event, flip, run a due alarm.
 void game_pass();

@@ -101,8 +101,35 @@ play_bullet_flies() { [ "$(play_bullet_row "$1")" -gt 0 ]; }
 play_is_play() { [ "$(e2e_ink "$1" 350 250 200 40)" -gt 7000 ]; }
 play_is_intro() { [ "$(e2e_ink "$1" 350 250 200 40)" -lt 50 ] && [ "$(e2e_ink "$1" 150 198 330 18)" -gt 200 ]; }
 play_is_menu() { [ "$(e2e_ink "$1" 350 250 200 40)" -lt 50 ] && [ "$(e2e_ink "$1" 150 198 330 18)" -lt 20 ]; }
+# Play and not the title picture: the score line's black strip between the title and the score.
+play_is_playing() { play_is_play "$1" && [ "$(e2e_ink "$1" 200 15 140 8)" -lt 20 ]; }
 # The menu's two pages: only the first has a third row ("Exit", at 125, 275).
 play_is_main_page() { play_is_menu "$1" && [ "$(e2e_ink "$1" 125 275 60 16)" -gt 0 ]; }
 play_is_set_page_or_intro() {
     play_is_intro "$1" || { play_is_menu "$1" && [ "$(e2e_ink "$1" 125 275 60 16)" -eq 0 ]; }
+}
+
+# play_replay NAME LEVEL: writes the replay NAME.bdr in the current folder, a run on the
+# --run level LEVEL.grd (kinds 1 for its items) that walks the menu and the intro into play
+# (a tick every 4 passes, as a 60 Hz display draws) and then plays the replay text read from
+# standard input (replay_text.h: tick N KEYS, pass N KEYS, ...); for E2E_PREPARE functions.
+play_replay()
+{
+    local name=$1 level=$2
+    {
+        echo "run $level.grd"
+        echo "load run kinds all 1"
+        echo "load run kinds all 1"
+        echo "pass 6"
+        echo "fire"
+        echo "pass 3"
+        echo "fire space"
+        echo "pass 3"
+        echo "fire space"
+        echo "pass 3"
+        echo "pass enter"
+        echo "pace 4"
+        cat
+    } >"$name.replay.txt"
+    "$TOOLS_DIR/rplc" build "$name.replay.txt" "$name.bdr" || return 1
 }

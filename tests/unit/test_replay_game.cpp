@@ -155,6 +155,7 @@ TEST_F(ReplayGame, AReplayThatCannotPlayIsRefusedBeforeAWindowOpens)
     ASSERT_GT(bytes.size(), 40u);
 
     const std::string cut = dir + "/cut.bdr", version = dir + "/version.bdr", none = dir + "/none.bdr";
+    const std::string record_in_none = none + "/x.bdr", trace_in_none = none + "/t";
     test_util::write_file(cut, bytes.substr(0, bytes.size() - 3));
     std::string v = bytes;
     v[11] = char(v[11] == '9' ? '8' : '9');  // the first byte of the version text
@@ -172,6 +173,8 @@ TEST_F(ReplayGame, AReplayThatCannotPlayIsRefusedBeforeAWindowOpens)
         {{"--replay", none.c_str()}, none + ": cannot be read"},
         {{"--replay", good.c_str(), "--run", "level/level2.grd"}, good + ": recorded on the level sets"},
         {{"--replay", dir.c_str()}, dir + ": cannot be read"},
+        {{"--record", record_in_none.c_str()}, "brambledash: cannot write " + record_in_none + ": "},
+        {{"--replay", good.c_str(), "--trace", trace_in_none.c_str()}, "brambledash: cannot write " + trace_in_none + ": "},
     };
     for (const Case& c : cases) {
         std::string err;
