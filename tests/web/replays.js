@@ -23,30 +23,34 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
+const source = path.join(__dirname, '../replays');
+
+// The golden replays compiled into WEB_DIR/replays/ by the native tools, once a process:
+// [{ name, bdr, grd, trace, score, lives, ticks }] (the benchmark's time demos use it too).
+let golden = null;
+function compileGoldens(webDir, toolsDir) {
+  if (golden) return golden;
+  const served = path.resolve(webDir, 'replays');
+  fs.mkdirSync(served, { recursive: true });
+  golden = fs.readdirSync(source).filter(f => f.endsWith('.txt')).sort().map(f => {
+    const name = f.slice(0, -4);
+    const grd = path.join(served, `${name}.grd`), bdr = path.join(served, `${name}.bdr`);
+    execFileSync(path.join(toolsDir, 'grdc'), ['build', path.join(source, 'levels', f), grd]);
+    execFileSync(path.join(toolsDir, 'rplc'), ['build', path.join(source, f), bdr, '-L', served]);
+    const expect = /^# expect: score (-?\d+) lives (-?\d+)$/m.exec(fs.readFileSync(path.join(source, f), 'utf8'));
+    if (!expect) throw new Error(`${f} has no "# expect: score S lives L" line`);
+    const trace = fs.readFileSync(path.join(source, `${name}.trace`), 'utf8');
+    return { name, bdr, grd, trace, score: +expect[1], lives: +expect[2],
+             ticks: trace.split('\n').filter(l => l.startsWith('tick ')).length };
+  });
+  return golden;
+}
+
 module.exports = ({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, isMenu }) => {
   const tests = {};
-  const source = path.join(__dirname, '../replays');
   const served = path.resolve(webDir, 'replays');
   const PLAY_TICK_MS = 80;  // the play tick's period as the alarm keeps it (75 asked)
-
-  // The golden replays, compiled once: [{ name, bdr, grd, trace, score, lives, ticks }].
-  let golden = null;
-  function goldens() {
-    if (golden) return golden;
-    fs.mkdirSync(served, { recursive: true });
-    golden = fs.readdirSync(source).filter(f => f.endsWith('.txt')).sort().map(f => {
-      const name = f.slice(0, -4);
-      const grd = path.join(served, `${name}.grd`), bdr = path.join(served, `${name}.bdr`);
-      execFileSync(path.join(toolsDir, 'grdc'), ['build', path.join(source, 'levels', f), grd]);
-      execFileSync(path.join(toolsDir, 'rplc'), ['build', path.join(source, f), bdr, '-L', served]);
-      const expect = /^# expect: score (-?\d+) lives (-?\d+)$/m.exec(fs.readFileSync(path.join(source, f), 'utf8'));
-      if (!expect) throw new Error(`${f} has no "# expect: score S lives L" line`);
-      const trace = fs.readFileSync(path.join(source, `${name}.trace`), 'utf8');
-      return { name, bdr, grd, trace, score: +expect[1], lives: +expect[2],
-               ticks: trace.split('\n').filter(l => l.startsWith('tick ')).length };
-    });
-    return golden;
-  }
+  const goldens = () => compileGoldens(webDir, toolsDir);
 
   // Where two traces part: the first line that differs, or null.
   function parting(got, want) {
@@ -206,3 +210,4 @@ module.exports = ({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, is
 
   return tests;
 };
+module.exports.compileGoldens = compileGoldens;
