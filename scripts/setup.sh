@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what Brambledash needs, on Debian 12 or Ubuntu 24.04: with --play only what
 # building and playing need, with --package that and what making the Debian package needs,
-# with --web that and what the browser build needs (scripts/web.sh), otherwise all of it
+# with --web that and what the browser build needs (scripts/web.sh), with --windows that and
+# what the Windows build and its tests need (scripts/windows.sh), otherwise all of it
 # and everything the tests use.
 # Only missing packages are installed; as root directly, otherwise through sudo.
-# usage: scripts/setup.sh [--play | --package | --web]
+# usage: scripts/setup.sh [--play | --package | --web | --windows]
 set -euo pipefail
 
 # Building and playing: a compiler, the build tools, SDL 1.2, the PNG writer of the
@@ -38,13 +39,21 @@ web_packages=(
   emscripten nodejs chromium
 )
 
+# The Windows build (scripts/windows.sh): mingw-w64, apt-get source's unpacker, makensis; for
+# its tests GoogleTest's sources, and Wine on Xvfb with the screenshot and window tools.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix dpkg-dev nsis
+  googletest wine64 xvfb xdotool x11-apps imagemagick libx11-dev unzip
+)
+
 packages=("${play_packages[@]}")
 case "${1:-}" in
   --play) ;;
   --package) packages+=("${package_packages[@]}") ;;
   --web) packages+=("${web_packages[@]}") ;;
-  "") packages+=("${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--play | --package | --web]" >&2; exit 2 ;;
+  --windows) packages+=("${windows_packages[@]}") ;;
+  "") packages+=("${package_packages[@]}" "${test_packages[@]}" "${web_packages[@]}" "${windows_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--play | --package | --web | --windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and end-to-end tests, the browser build's
-# tests in headless Chromium, the same again under AddressSanitizer and
+# tests in headless Chromium, the Windows build's tests under Wine, the same again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short run of each fuzzer, and one quick pass of the
 # benchmarks to see that they run.
 set -euo pipefail
@@ -37,6 +37,9 @@ scripts/test-install.sh build
 
 echo "== browser build in headless Chromium"
 scripts/web.sh --test
+
+echo "== Windows build under Wine"
+scripts/windows.sh --test
 
 echo "== sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBD_SANITIZE=ON -DBD_BENCH=OFF -DBD_WERROR=ON >/dev/null

@@ -6,64 +6,15 @@
 #include <cstring>
 
 #include "SDL_mxf.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "platform.h"
 
 // Opening ------------------------------------------------------------------------------
 
-#ifdef _WIN32
-// Windows has no pipes or sockets in the file tree: stat's word on a regular file is enough.
-static FILE* open_sized(const char* path, long long* size)
-{
-    struct _stat64 st;
-    if (!path || _stat64(path, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
-        return nullptr;
-    *size = st.st_size;
-    return fopen(path, "rb");
-}
-#else
-// The path is looked at before it is opened, so a device is never opened at all; the open
-// itself cannot wait (a pipe with no writer would hold a plain open, or the first read,
-// for ever), and what was opened is looked at again, in case the path changed meanwhile.
-static FILE* open_sized(const char* path, long long* size)
-{
-    struct stat st;
-    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
-    int flags = O_RDONLY | O_NONBLOCK;
-#ifdef O_CLOEXEC
-    flags |= O_CLOEXEC;
-#endif
-    const int fd = open(path, flags);
-    if (fd < 0)
-        return nullptr;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    // Reads of a regular file never wait; the flag goes so stdio sees an ordinary file.
-    const int now = fcntl(fd, F_GETFL);
-    if (now >= 0)
-        fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
-    FILE* f = fdopen(fd, "rb");
-    if (!f) {
-        close(fd);
-        return nullptr;
-    }
-    *size = st.st_size;
-    return f;
-}
-#endif
-
+// How a file is opened without waiting is the operating system's business (platform.cpp).
 FILE* open_regular(const char* path)
 {
     long long size = 0;
-    return open_sized(path, &size);
+    return platform_open_regular(path, &size);
 }
 
 // The BMP header -------------------------------------------------------------------------
@@ -296,7 +247,7 @@ SDL_Surface* load_picture_mem(const void* data, size_t size)
 SDL_Surface* load_picture(const char* path)
 {
     long long size = 0;
-    FILE* f = open_sized(path, &size);
+    FILE* f = platform_open_regular(path, &size);
     if (!f) {
         SDL_SetError("%s: not a regular file that can be opened", path ? path : "(null)");
         return nullptr;

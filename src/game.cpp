@@ -12,6 +12,7 @@
 #include "files.h"
 #include "interface.h"
 #include "level.h"
+#include "platform.h"
 
 SDL_Surface* front;
 SDL_Joystick* stick;
@@ -37,17 +38,6 @@ void game_reset()
 
 static constexpr Uint32 INIT_FLAGS = 0x231;  // timer, audio, video, joystick
 static constexpr Uint32 FULL_SCREEN = 0x80000000;
-
-// Library defaults that suit a pixel-art game; the player's own environment wins.
-static void set_default(const char* name, const char* value)
-{
-#ifdef _WIN32
-    if (!getenv(name))
-        _putenv_s(name, value);
-#else
-    setenv(name, value, 0);
-#endif
-}
 
 // "--run" names a level to play instead of the sets. A path longer than custom_lvl
 // holds is refused like a missing file: cutting it could open another file. So is
@@ -91,21 +81,6 @@ static void on_stop_signal(int sig)
         return;
     }
     stop_signal = sig;
-}
-
-static void catch_stop_signals()
-{
-#ifndef _WIN32
-    struct sigaction act;
-    memset(&act, 0, sizeof act);
-    act.sa_handler = on_stop_signal;
-    sigemptyset(&act.sa_mask);
-    sigaction(SIGINT, &act, nullptr);
-    sigaction(SIGTERM, &act, nullptr);
-#else
-    signal(SIGINT, on_stop_signal);
-    signal(SIGTERM, on_stop_signal);
-#endif
 }
 
 // The display -------------------------------------------------------------------------------
@@ -198,12 +173,13 @@ int game_start(int argc, char* argv[])
         setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);
 #endif
     }
-    set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
-    set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
-    set_default("SDL_NO_SIGNAL_HANDLERS", "1");
+    // Library defaults that suit a pixel-art game; the player's own environment wins.
+    platform_set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
+    platform_set_default("SDL12COMPAT_SYNC_TO_VBLANK", "1");
+    platform_set_default("SDL_NO_SIGNAL_HANDLERS", "1");
     in_loop = 0;
     stop_signal = 0;
-    catch_stop_signals();
+    platform_catch_stop(on_stop_signal);
 
     if (SDL_Init(INIT_FLAGS) < 0) {
         demo_stop();
@@ -280,6 +256,7 @@ void game_stop()
 
 extern "C" int SDL_main(int argc, char* argv[])
 {
+    platform_entry(&argc, &argv);
     const int started = game_start(argc, argv);
     if (started != 0)
         return started < 0 ? -1 : 1;

@@ -1,9 +1,8 @@
-// main.cpp: the operating system's entry. On Windows SDL's start-up layer provides it.
+// main.cpp: the operating system's entry on POSIX. On Windows SDL's start-up layer provides
+// it (cmake/windows.cmake builds the game without this file).
 #include "game.h"
 
-#ifndef _WIN32
 int main(int argc, char* argv[])
 {
     return SDL_main(argc, argv);
 }
-#endif

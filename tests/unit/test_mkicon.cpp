@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "png.h"
 #include "test_util.h"
 
 namespace {
@@ -221,4 +222,57 @@ TEST(Mkicon, RefusesBadSizesPicturesAndAllWhite)
         struct stat st;
         EXPECT_NE(stat((dir + "/o.png").c_str(), &st), 0) << "a file was written";
     }
+}
+
+// mkico, the Windows program icon: each PNG whole behind a directory entry naming its side
+// (0 for 256), its size and where it starts; a PNG that is no square icon is refused and
+// no file is written.
+TEST(Mkico, PacksEachPngWholeBehindItsEntry)
+{
+    const std::string dir = folder("ico");
+    const std::string picture = make_picture(dir, 8, 8, {{2, 2, RED}, {5, 5, BLUE}});
+    const int sides[] = {16, 256};
+    std::string pngs[2], args;
+    for (int i = 0; i < 2; i++) {
+        const std::string png = dir + "/" + std::to_string(sides[i]) + ".png";
+        ASSERT_EQ(test_util::run_tool(MKICON + " " + shell_word(picture) + " " + std::to_string(sides[i]) + " " +
+                                          shell_word(png), nullptr, nullptr), 0);
+        pngs[i] = test_util::read_file(png);
+        args += " " + shell_word(png);
+    }
+    const std::string mkico = shell_word(std::string(BD_TOOLS_DIR) + "/mkico");
+    const std::string ico = dir + "/icon.ico";
+    std::string err;
+    ASSERT_EQ(test_util::run_tool(mkico + " " + shell_word(ico) + args, nullptr, &err), 0) << err;
+    const std::string bytes = test_util::read_file(ico);
+    auto u16 = [&](size_t at) { return unsigned(Uint8(bytes[at])) | unsigned(Uint8(bytes[at + 1])) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    ASSERT_EQ(bytes.size(), 6 + 2 * 16 + pngs[0].size() + pngs[1].size());
+    EXPECT_EQ(u16(0), 0u);
+    EXPECT_EQ(u16(2), 1u) << "an icon";
+    EXPECT_EQ(u16(4), 2u) << "two entries";
+    size_t at = 6 + 2 * 16;
+    for (int i = 0; i < 2; i++) {
+        const size_t e = 6 + 16 * size_t(i);
+        EXPECT_EQ(Uint8(bytes[e]), sides[i] % 256) << "width";
+        EXPECT_EQ(Uint8(bytes[e + 1]), sides[i] % 256) << "height";
+        EXPECT_EQ(u16(e + 6), 32u) << "bits a pixel";
+        EXPECT_EQ(u32(e + 8), pngs[i].size());
+        EXPECT_EQ(u32(e + 12), at);
+        EXPECT_EQ(bytes.substr(at, pngs[i].size()), pngs[i]);
+        at += pngs[i].size();
+    }
+
+    SDL_Surface* wide = SDL_CreateRGBSurface(SDL_SWSURFACE, 32, 16, 24, 0xff0000, 0x00ff00, 0x0000ff, 0);
+    ASSERT_NE(wide, nullptr);
+    const std::string wide_png = dir + "/wide.png";
+    ASSERT_TRUE(png_write_surface(wide_png.c_str(), wide));
+    SDL_FreeSurface(wide);
+    remove(ico.c_str());
+    EXPECT_EQ(test_util::run_tool(mkico + " " + shell_word(ico) + " " + shell_word(wide_png), nullptr, &err), 1);
+    EXPECT_NE(err.find("a PNG of 32 x 16 pixels"), std::string::npos) << err;
+    EXPECT_NE(test_util::run_tool(mkico + " " + shell_word(ico) + " " + shell_word(dir + "/none.png"), nullptr, &err), 0);
+    EXPECT_NE(err.find("mkico: cannot read"), std::string::npos) << err;
+    struct stat st;
+    EXPECT_NE(stat(ico.c_str(), &st), 0) << "a file was written";
 }

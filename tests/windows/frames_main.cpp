@@ -1,0 +1,64 @@
+// frames_main.cpp: the frame dump on Windows: the scenes of tools/framedump drawn by the
+// Windows build and written as the Linux dump writes them (a 24-bit copy through
+// SDL_SaveBMP), for tests/windows/run.sh to compare byte for byte.
+// usage: framedump.exe [--seed N] DATA_DIR OUT_DIR
+#include <SDL.h>
+
+#include <direct.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game.h"
+#include "scenes.h"
+
+// A console program of its own: the game already holds SDL_main, and the start-up layer
+// would hide its messages in files.
+#undef main
+
+static std::string out_dir;
+static int failed;
+
+static void save(const char* name, SDL_Surface* screen)
+{
+    SDL_Surface* rgb = SDL_CreateRGBSurface(SDL_SWSURFACE, screen->w, screen->h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    const std::string path = out_dir + "/" + name + ".bmp";
+    if (!rgb || SDL_BlitSurface(screen, nullptr, rgb, nullptr) != 0 || SDL_SaveBMP(rgb, path.c_str()) != 0) {
+        fprintf(stderr, "framedump: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+        failed = 1;
+    }
+    SDL_FreeSurface(rgb);
+}
+
+int main(int argc, char* argv[])
+{
+    unsigned seed = 1;
+    int a = 1;
+    if (a + 1 < argc && strcmp(argv[a], "--seed") == 0) {
+        seed = unsigned(strtoul(argv[a + 1], nullptr, 10));
+        a += 2;
+    }
+    if (argc - a != 2) {
+        fprintf(stderr, "usage: framedump [--seed N] DATA_DIR OUT_DIR\n");
+        return 2;
+    }
+    out_dir = argv[a + 1];
+    _putenv_s("SDL_VIDEODRIVER", "dummy");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "framedump: SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, 32, 0);
+    if (!front || _chdir(argv[a]) != 0) {
+        fprintf(stderr, "%s: no screen, or no such folder\n", argv[a]);
+        return 1;
+    }
+    if (!draw_scenes(seed, save)) {
+        fprintf(stderr, "%s: the pictures or the first level are missing\n", argv[a]);
+        return 1;
+    }
+    SDL_Quit();
+    return failed;
+}
