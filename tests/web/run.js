@@ -749,7 +749,7 @@ async function phoneSize(t, [w, h, , insets]) {
   await look('the Quit question', ['quit-yes', 'quit-no']);
   await tapAt(await centreOf(t.page, 'quit-yes'));
   await cdp.waitFor(t.page, 'bdtest.ended() === 0', cdp.PATIENCE_MS, 'the end page');
-  await look('the end page', ['again']);
+  await look('the end page', ['again', 'open-replay']);
   const targets = [...menu.seen, ...play.seen].filter(b => b.id !== 'fullscreen' || b.w);
   const small = targets.reduce((m, b) => Math.min(m, b.w, b.h), Infinity);
   const box = b => `${b.id} ${Math.round(b.x)},${Math.round(b.y)}`;
