@@ -23,6 +23,15 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzzers in $build/fuzz (configure with -DBD_FUZZ=ON)" >&2; exit 1; }
 
+# A path in a sanitizer's options, which split at blanks and colons: in quotes (double ones,
+# unless the path holds one).
+sanitizer_path() {
+  case $1 in
+    *\"*) printf "'%s'" "$1" ;;
+    *) printf '"%s"' "$1" ;;
+  esac
+}
+
 summary="$build/fuzz/summary.txt"
 : >"$summary"
 # One target's run; its summary line goes to BUILD_DIR/fuzz/<target>.summary.
@@ -51,7 +60,7 @@ run_target() {
   log="$build/fuzz/$name.log"
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+    LSAN_OPTIONS="suppressions=$(sanitizer_path "$root/tests/lsan.supp")" \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     "$fuzzer" -max_total_time="$seconds" -max_len="$largest" -timeout=20 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz/$name-" "${fork[@]}" "${dirs[@]}" 2>"$log" ||

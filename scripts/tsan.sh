@@ -15,7 +15,15 @@ build=$(cd "$build" && pwd)
 reports="$build/tsan-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
-export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:log_path=$reports/tsan:halt_on_error=0:second_deadlock_stack=1:print_suppressions=1"
+# The sanitizer splits its options at blanks and colons: its paths go in quotes (double ones,
+# unless the path holds one).
+sanitizer_path() {
+  case $1 in
+    *\"*) printf "'%s'" "$1" ;;
+    *) printf '"%s"' "$1" ;;
+  esac
+}
+export TSAN_OPTIONS="suppressions=$(sanitizer_path "$root/tests/tsan.supp"):log_path=$(sanitizer_path "$reports/tsan"):halt_on_error=0:second_deadlock_stack=1:print_suppressions=1"
 
 echo "== the alarm and shell unit tests under ThreadSanitizer"
 (cd "$build" && ctest --output-on-failure -j"${JOBS:-6}" -R '^(Alarm|Shell|ShellFrames)\.')

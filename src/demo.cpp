@@ -366,9 +366,11 @@ int demo_start(const DemoCommand* cmd)
 
 // Playback's checks ---------------------------------------------------------------------------
 
-static void went_otherwise(const char* what)
+// Said once: the first difference is the one that matters. At the end of the run (at_end)
+// playback has stopped already, and the difference is still said.
+static void went_otherwise(const char* what, int at_end = 0)
 {
-    if (!playing)
+    if (!playing && !(at_end && !failed))
         return;
     fprintf(stderr, "%s: the game went otherwise than the recording at pass %llu: %s\n", file_name,
             pass_no, what);
@@ -624,8 +626,7 @@ void demo_stop()
         if (reader.loaded < reader.loads && !viewer && !failed) {
             snprintf(what, sizeof what, "it loaded %llu levels, the recording %llu",
                      (unsigned long long)reader.loaded, (unsigned long long)reader.loads);
-            playing = 1;
-            went_otherwise(what);
+            went_otherwise(what, 1);
         }
         if (timedemo) {
             const double s = double(SDL_GetTicks() - demo_began) / 1000.0;

@@ -201,7 +201,7 @@ int game_start(int argc, char* argv[])
         demo_stop();
         return -1;
     }
-    SDL_WM_SetCaption(" Brambledash ", nullptr);
+    SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
     SDL_JoystickEventState(1);
     stick = SDL_JoystickOpen(0);
     if (!demo && cmd.run)

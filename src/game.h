@@ -13,6 +13,7 @@ constexpr int SCR_CREDITS = 4;  // credits
 
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 480;
+constexpr char WINDOW_CAPTION[] = " Brambledash ";  // the window's title (the e2e tests find it so)
 constexpr int PATH_SIZE = 256;  // every path is built in a buffer this size
 
 // Entry and main loop ------------------------------------------------------------

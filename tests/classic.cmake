@@ -24,5 +24,5 @@ foreach(script ${e2e_scripts})
   add_test(NAME e2e_classic_${name} COMMAND bash ${script})
   set_tests_properties(e2e_classic_${name} PROPERTIES
     TIMEOUT 180 LABELS "e2e;classic" FIXTURES_REQUIRED classic_sdl SKIP_RETURN_CODE 77
-    ENVIRONMENT "${env};E2E_OUT=${CMAKE_CURRENT_BINARY_DIR}/e2e-classic;E2E_GAME_ENV=LD_LIBRARY_PATH=${CLASSIC_SDL_LIBS};E2E_SDL_LIB=${CLASSIC_SDL_LIBS}/libSDL-1.2.so.0")
+    ENVIRONMENT "${env};E2E_OUT=${CMAKE_CURRENT_BINARY_DIR}/e2e-classic;E2E_SDL_LIB=${CLASSIC_SDL_LIBS}/libSDL-1.2.so.0")
 endforeach()

@@ -6,7 +6,7 @@ if(CMAKE_GENERATOR STREQUAL "Ninja")
   add_test(NAME level_build_refuses_unfinishable
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/level_build.sh)
   set_tests_properties(level_build_refuses_unfinishable PROPERTIES
-    LABELS levels TIMEOUT 120
+    LABELS levels TIMEOUT 120 SKIP_RETURN_CODE 77
     ENVIRONMENT "SOURCE_DIR=${CMAKE_SOURCE_DIR};TOOLS_DIR=${CMAKE_BINARY_DIR}/tools;WORK=${CMAKE_CURRENT_BINARY_DIR}/tmp/level_build;BUILD_DIR=${CMAKE_BINARY_DIR}")
 endif()
 # Two sources of one level are named both, in one line, before CMake meets two rules.

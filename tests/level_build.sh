@@ -7,6 +7,9 @@
 # game folder or the kit; and the real build runs the checker on every level it compiles.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
+case "$TOOLS_DIR" in
+    *]==]*) echo "SKIP: a path holding ']==]' cannot be a CMake bracket argument" >&2; exit 77 ;;
+esac
 
 rm -rf "$WORK"
 levels="$WORK/src/assets/levels"
@@ -20,14 +23,16 @@ cp "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$SOURCE_DIR/tests/fixtures/leve
 "$TOOLS_DIR/grdc" tmj "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$levels/level/walk_map.tmj"
 "$TOOLS_DIR/grdc" tmx "$SOURCE_DIR/tests/fixtures/levels/walled.txt" "$levels/level/walled_map.tmx"
 # The kit's rule is only configured here (its pictures are not built): the art and font
-# targets it waits for stand empty.
+# targets it waits for stand empty. The tools' folder goes in as a CMake bracket argument,
+# which takes every byte as it is (blanks, quotes, semicolons).
 cat > "$WORK/src/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.16)
 project(level_build NONE)
 set(GAME_DIR \${CMAKE_BINARY_DIR}/game)
+set(tools_dir [==[$TOOLS_DIR]==])
 foreach(tool grdc lvlcheck tiledkit)
   add_executable(\${tool} IMPORTED)
-  set_target_properties(\${tool} PROPERTIES IMPORTED_LOCATION $TOOLS_DIR/\${tool})
+  set_target_properties(\${tool} PROPERTIES IMPORTED_LOCATION "\${tools_dir}/\${tool}")
 endforeach()
 add_custom_target(art_data)
 add_custom_target(font_data)
@@ -70,13 +75,14 @@ whole="$SOURCE_DIR/assets/whole_output.cmake"
 mkdir -p "$WORK/whole"
 printf 'old' >"$WORK/whole/map.png"
 head -c 100 "$SOURCE_DIR/tests/fixtures/levels/walk.txt" >"$WORK/whole/cut.png"
-for cmd in "false @TMP@" "cmake -E copy $WORK/whole/cut.png @TMP@"; do
-    # shellcheck disable=SC2086
-    if cmake -DOUT="$WORK/whole/map.png" -DPNG=1 -P "$whole" $cmd >"$WORK/whole.txt" 2>&1; then
-        fail "whole_output.cmake passed '$cmd'"
+# Each program a row, its words split at "|" (a path keeps its blanks).
+for row in "false|@TMP@" "cmake|-E|copy|$WORK/whole/cut.png|@TMP@"; do
+    IFS='|' read -r -a cmd <<<"$row"
+    if cmake -DOUT="$WORK/whole/map.png" -DPNG=1 -P "$whole" "${cmd[@]}" >"$WORK/whole.txt" 2>&1; then
+        fail "whole_output.cmake passed '${cmd[*]}'"
     fi
-    [ "$(cat "$WORK/whole/map.png")" = old ] || fail "'$cmd' changed the old file"
-    [ -z "$(find "$WORK/whole" -name '.*tmp*')" ] || fail "'$cmd' left its temporary file"
+    [ "$(cat "$WORK/whole/map.png")" = old ] || fail "'${cmd[*]}' changed the old file"
+    [ -z "$(find "$WORK/whole" -name '.*tmp*')" ] || fail "'${cmd[*]}' left its temporary file"
 done
 tr -s " \n" "  " <"$WORK/whole.txt" | grep -qF "cannot write $WORK/whole/map.png: the picture is cut short" ||
     { cat "$WORK/whole.txt"; fail "no reason for the cut picture"; }
@@ -87,6 +93,8 @@ fi
 
 # The real build: every level source's rule runs the checker on what it compiled.
 sources=$(cd "$SOURCE_DIR/assets/levels" && find . -name '*.txt' ! -name CMakeLists.txt | wc -l)
-checked=$(ninja -C "$BUILD_DIR" -t commands level_data | grep -c 'lvlcheck --brief --source [^ ]*\.txt ') || true
+# (A path with blanks or quotes stands in double quotes there.)
+checked=$(ninja -C "$BUILD_DIR" -t commands level_data | grep -Ec 'lvlcheck"? --brief --source "?[^"]*\.txt"? ') || true
+[ "$sources" -gt 0 ] || fail "no level sources under $SOURCE_DIR/assets/levels: nothing to check"
 [ "$checked" = "$sources" ] || fail "$checked of $sources level sources are checked by the build"
 echo "ok: the unfinishable level stopped the build; $checked level rules check their level"

@@ -28,7 +28,9 @@ target_include_directories(bdcore PUBLIC src src/SDL_mxf)
 
 set(web_link_options -sINITIAL_MEMORY=64MB)
 foreach(part img font level Tarnwick)
-  list(APPEND web_link_options "SHELL:--preload-file ${BD_WEB_DATA}/${part}@/${part}")
+  # One word each, "=" joining the path: SHELL: would split a path at its blanks and quotes,
+  # and two plain words would be taken for a repeated option and merged.
+  list(APPEND web_link_options "--preload-file=${BD_WEB_DATA}/${part}@/${part}")
 endforeach()
 file(GLOB_RECURSE web_data CONFIGURE_DEPENDS ${BD_WEB_DATA}/*.bmp ${BD_WEB_DATA}/*.mxf ${BD_WEB_DATA}/*.grd)
 # The game itself is a module the page starts (createBrambledash): the page fetches the

@@ -63,10 +63,15 @@ if [ "${1:-}" = "--rows" ]; then
     exit 0
 fi
 if [ -z "${1:-}" ]; then
+    # Every row; a failed one fails the whole run, a skipped one skips it.
+    status=0
     for row in "${ROWS[@]}"; do
-        bash "$0" "$(field "$row" 0)"
+        rc=0
+        bash "$0" "$(field "$row" 0)" || rc=$?
+        [ "$rc" = 0 ] || [ "$status" = 1 ] || status=$rc
+        [ "$rc" = 0 ] || [ "$rc" = 77 ] || status=1
     done
-    exit 0
+    exit "$status"
 fi
 
 ROW=""

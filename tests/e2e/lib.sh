@@ -12,6 +12,7 @@
 # Environment (set by CTest): GAME_DIR, the built game beside its data tree; E2E_OUT, where
 # each test keeps its screenshots and the game's stderr (E2E_OUT/<test>/). Optional:
 # E2E_PREPARE, the name of a shell function run inside E2E_DATA before the game starts;
+# E2E_SDL_LIB, an SDL library file the game must load and run on (the classic SDL runs);
 # E2E_KEY_MS and E2E_KEY_GAP_MS, how long e2e_key holds each key and waits after it;
 # E2E_COMMAND, a command to start instead of the copied tree's ./brambledash (an installed
 # game), from the folder E2E_CWD (E2E_DATA is then that folder); E2E_DEPTH, the display's
@@ -30,10 +31,11 @@ E2E_DIR="$E2E_OUT/$E2E_TEST"
 rm -rf "$E2E_DIR"
 E2E_KEY_MS=${E2E_KEY_MS:-260}
 E2E_KEY_GAP_MS=${E2E_KEY_GAP_MS:-260}
+# The window is found by the caption the game sets, read from the game's header.
 E2E_DEPTH=${E2E_DEPTH:-24}
-E2E_CAPTION=' Brambledash '
-# NAME=VALUE words (no blanks inside) set for the game alone, not for the tools around it.
-E2E_GAME_ENV=${E2E_GAME_ENV:-}
+E2E_CAPTION=$(sed -n 's/^constexpr char WINDOW_CAPTION\[\] = "\(.*\)";.*/\1/p' \
+    "$(dirname "${BASH_SOURCE[0]}")/../../src/game.h")
+[ -n "$E2E_CAPTION" ] || { echo "FAIL [$E2E_TEST]: no WINDOW_CAPTION in src/game.h" >&2; exit 1; }
 E2E_TMP=""
 E2E_DATA=""
 XVFB_PID=""
@@ -101,6 +103,41 @@ e2e_cleanup()
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
 
+# The game's own environment, for the game alone and not the tools around it, kept as arrays
+# so that no value is ever split: E2E_ENV holds env(1)'s words (-u NAME first, then
+# NAME=VALUE), E2E_PRELOAD the libraries added to LD_PRELOAD, E2E_LIBRARY_PATH the folders put
+# before LD_LIBRARY_PATH. e2e_env_base sets them back to what every run starts with: the
+# classic runs' SDL folder first on the library path.
+e2e_env_base()
+{
+    E2E_ENV=()
+    E2E_PRELOAD=()
+    E2E_LIBRARY_PATH=()
+    [ -z "${E2E_SDL_LIB:-}" ] || E2E_LIBRARY_PATH+=("$(dirname "$E2E_SDL_LIB")")
+}
+e2e_env_base
+
+# e2e_tmp: makes the test's temporary folder E2E_TMP once (removed when the test ends).
+e2e_tmp()
+{
+    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX") ||
+        e2e_fail "cannot make a temporary folder"
+}
+
+# e2e_preload LIBRARY: the game starts with LIBRARY preloaded, beside any preload already
+# asked for and whatever LD_PRELOAD holds. ld.so splits LD_PRELOAD at blanks and colons, so
+# the library goes in by its bare name and its folder onto LD_LIBRARY_PATH, which keeps
+# blanks; only a colon cannot be said there.
+e2e_preload()
+{
+    [ -f "$1" ] || e2e_fail "no $1 (built with the tests)"
+    case $1 in
+        *:*) e2e_skip "$1: a path holding a colon cannot be preloaded (ld.so splits its paths there)" ;;
+    esac
+    E2E_PRELOAD+=("$(basename "$1")")
+    E2E_LIBRARY_PATH+=("$(dirname "$1")")
+}
+
 # e2e_skip WHY: the test cannot run here; CTest shows it as skipped (SKIP_RETURN_CODE 77).
 e2e_skip()
 {
@@ -118,6 +155,18 @@ e2e_need()
     done
 }
 
+# e2e_need_data FILE...: the data tree (GAME_DIR) holds each FILE. The build always makes the
+# whole tree, so a file missing from it is a broken build and fails the test: a screen test
+# that skipped here would go green on a data build that lost a picture.
+e2e_need_data()
+{
+    local f
+    [ -n "${GAME_DIR:-}" ] || e2e_fail "GAME_DIR is not set (run through ctest)"
+    for f in "$@"; do
+        [ -f "$GAME_DIR/$f" ] || e2e_fail "the data tree $GAME_DIR has no $f (the build makes it)"
+    done
+}
+
 # The classic runs' library comes from the test classic_sdl_runtime, which skips without
 # the network; then these runs have nothing to run on.
 [ -z "${E2E_SDL_LIB:-}" ] || [ -e "$E2E_SDL_LIB" ] ||
@@ -127,6 +176,7 @@ e2e_need()
 e2e_start_xvfb()
 {
     local dfile="$E2E_TMP/display" i
+    e2e_need Xvfb
     Xvfb -displayfd 3 -screen 0 "1024x768x$E2E_DEPTH" -nolisten tcp -noreset \
         3>"$dfile" >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
@@ -152,7 +202,7 @@ e2e_start()
     [ -x "$E2E_CONVERT" ] || e2e_need convert
     e2e_end_game
     mkdir -p "$E2E_DIR"
-    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    e2e_tmp
     if [ -n "${E2E_COMMAND:-}" ]; then
         game=$E2E_COMMAND
         E2E_DATA=${E2E_CWD:?E2E_CWD names the folder E2E_COMMAND starts in}
@@ -173,26 +223,34 @@ e2e_start()
     e2e_find_window
 }
 
-# e2e_launch DIR COMMAND [ARGS...]: COMMAND started in DIR, E2E_GAME_ENV's words set for it
-# alone, its output in E2E_STDOUT (stdout.txt of the test) and its error stream in stderr.txt.
-# A small wrapper keeps its exit status in a file, so e2e_wait_exit also works from a command
-# substitution, where the game is no child of the shell. Sets GAME_PID.
+# e2e_launch DIR COMMAND [ARGS...]: COMMAND started in DIR with the game's environment
+# (E2E_ENV, E2E_PRELOAD, E2E_LIBRARY_PATH) for it alone, its output in E2E_STDOUT (stdout.txt
+# of the test) and its error stream in stderr.txt. A small wrapper keeps its exit status in a
+# file, so e2e_wait_exit also works from a command substitution, where the game is no child
+# of the shell. Sets GAME_PID.
 e2e_launch()
 {
-    local dir=$1 i
+    local dir=$1 i env=("${E2E_ENV[@]}") joined
     shift
+    if [ ${#E2E_LIBRARY_PATH[@]} -gt 0 ]; then
+        joined=$(IFS=:; echo "${E2E_LIBRARY_PATH[*]}")
+        env+=("LD_LIBRARY_PATH=$joined${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
+    fi
+    if [ ${#E2E_PRELOAD[@]} -gt 0 ]; then
+        joined=$(IFS=:; echo "${E2E_PRELOAD[*]}")
+        env+=("LD_PRELOAD=${LD_PRELOAD:+$LD_PRELOAD:}$joined")
+    fi
     : >"$E2E_DIR/stderr.txt"
     rm -f "$E2E_TMP/status" "$E2E_TMP/pid"
-    E2E_STDERR="$E2E_DIR/stderr.txt" E2E_STDOUT="${E2E_STDOUT:-$E2E_DIR/stdout.txt}" E2E_GAME_ENV="$E2E_GAME_ENV" \
-        SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} bash -c '
+    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} bash -c '
         cd "$1" || exit 1
-        status=$2; pidfile=$3; shift 3
-        # shellcheck disable=SC2086
-        env $E2E_GAME_ENV "$@" 2>"$E2E_STDERR" >"$E2E_STDOUT" </dev/null &
+        status=$2; pidfile=$3; err=$4; out=$5; shift 5
+        env "$@" 2>"$err" >"$out" </dev/null &
         echo $! >"$pidfile"
         wait $!
         echo $? >"$status.part" && mv "$status.part" "$status"
-    ' e2e-game "$dir" "$E2E_TMP/status" "$E2E_TMP/pid" "$@" &
+    ' e2e-game "$dir" "$E2E_TMP/status" "$E2E_TMP/pid" "$E2E_DIR/stderr.txt" \
+        "${E2E_STDOUT:-$E2E_DIR/stdout.txt}" "${env[@]}" "$@" &
     for i in $(seq 50); do
         [ -s "$E2E_TMP/pid" ] && break
         sleep 0.1
@@ -218,6 +276,7 @@ e2e_find_window()
     done
     [ -n "$WINDOW" ] || e2e_fail "no window captioned '$E2E_CAPTION' within 20 s"
     [ -z "${E2E_SDL_LIB:-}" ] || e2e_check_sdl "$E2E_SDL_LIB"
+    e2e_check_preloads
     e2e_focus
 }
 
@@ -233,6 +292,15 @@ e2e_check_sdl()
     if grep -q 'libSDL2' "/proc/$GAME_PID/maps"; then
         e2e_fail "$want runs on SDL 2: it is no classic SDL 1.2"
     fi
+}
+
+# e2e_check_preloads: the running game has mapped every library E2E_PRELOAD asks for.
+e2e_check_preloads()
+{
+    local lib
+    for lib in "${E2E_PRELOAD[@]}"; do
+        grep -qF "/$lib" "/proc/$GAME_PID/maps" || e2e_fail "the game did not load the preload $lib"
+    done
 }
 
 # Gives the game window the keyboard focus; no window manager is needed for this.
@@ -445,7 +513,7 @@ e2e_close_window()
 # installed into a prefix whose path has spaces.
 e2e_installed_command()
 {
-    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    e2e_tmp
     if [ -n "${BD_INSTALLED_COMMAND:-}" ]; then
         INSTALLED_COMMAND=$BD_INSTALLED_COMMAND
     else
@@ -461,12 +529,11 @@ e2e_installed_command()
 # through a named pipe. e2e_pad_setup comes before e2e_start.
 e2e_pad_setup()
 {
-    local shim="${TOOLS_DIR:-}/libbd_padshim.so"
-    [ -f "$shim" ] || e2e_fail "no $shim (built with the tests)"
-    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    e2e_preload "${TOOLS_DIR:-}/libbd_padshim.so"
+    e2e_tmp
     rm -f "$E2E_TMP/pad"
     mkfifo "$E2E_TMP/pad"
-    E2E_GAME_ENV="$E2E_GAME_ENV LD_PRELOAD=$shim BD_PAD_FIFO=$E2E_TMP/pad"
+    E2E_ENV+=("BD_PAD_FIFO=$E2E_TMP/pad")
 }
 
 # e2e_pad HAT B0 B1 B2: the whole pad at once, hat as SDL's bits (1 up, 2 right, 4 down,
@@ -499,16 +566,33 @@ e2e_pad_hold()
 # that file loads stays up meanwhile (tests/e2e/hold_open.cpp, preloaded).
 e2e_hold_open()
 {
-    local shim="${TOOLS_DIR:-}/libhold_open.so" list
-    [ -f "$shim" ] || e2e_fail "no $shim (built with the tests)"
-    [ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+    local list
+    e2e_preload "${TOOLS_DIR:-}/libhold_open.so"
+    e2e_tmp
     mkdir -p "$E2E_TMP/hold"
     list=$(IFS=:; echo "$*")
-    E2E_GAME_ENV="$E2E_GAME_ENV LD_PRELOAD=$shim HOLD_OPEN=$list HOLD_OPEN_DIR=$E2E_TMP/hold"
+    E2E_ENV+=("HOLD_OPEN=$list" "HOLD_OPEN_DIR=$E2E_TMP/hold")
 }
 
 # e2e_release_open N: the open of the N-th held path (from 0) goes on.
 e2e_release_open()
 {
     : >"$E2E_TMP/hold/$1"
+}
+
+# --- Recorded runs ------------------------------------------------------------------------
+
+# e2e_headless DIR COMMAND [ARGS...]: runs COMMAND in DIR to its end, with the game's
+# environment (as e2e_launch gives it) and SDL's dummy video driver, no window; its output
+# in E2E_TMP/headless.out and .err; its exit status is the function's.
+e2e_headless()
+{
+    local dir=$1 env=("${E2E_ENV[@]}") joined
+    shift
+    if [ ${#E2E_LIBRARY_PATH[@]} -gt 0 ]; then
+        joined=$(IFS=:; echo "${E2E_LIBRARY_PATH[*]}")
+        env+=("LD_LIBRARY_PATH=$joined${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
+    fi
+    (cd "$dir" && env "${env[@]}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@") \
+        >"$E2E_TMP/headless.out" 2>"$E2E_TMP/headless.err" </dev/null
 }

@@ -7,18 +7,13 @@
 MENU_TAP_MS=${MENU_TAP_MS:-120}
 MENU_SETTLE_MS=${MENU_SETTLE_MS:-350}
 
-# Passes without checking when the data tree lacks what the screens draw.
+# What the menu, credits and play screens draw: without it the screens cannot be checked,
+# and the data tree lacking it is a broken build (e2e_need_data fails the test).
 menu_need_data()
 {
-    local f
-    for f in font/system.mxf font/e.mxf img/logo.bmp img/bg.bmp img/crest.bmp \
-             img/hero/hero1.bmp img/hero/hero_jump1.bmp img/grandma/evil1.bmp \
-             level/level1.grd Tarnwick/level/level1.grd; do
-        if [ ! -f "$GAME_DIR/$f" ]; then
-            echo "passed without checking: the data tree has no $f yet"
-            exit 0
-        fi
-    done
+    e2e_need_data font/system.mxf font/e.mxf img/logo.bmp img/bg.bmp img/crest.bmp \
+        img/hero/hero1.bmp img/hero/hero_jump1.bmp img/grandma/evil1.bmp \
+        level/level1.grd Tarnwick/level/level1.grd
 }
 
 # menu_cursor_row NAME: the rows (0 to 2) whose cursor place at x 100, y 175 + 50 * row

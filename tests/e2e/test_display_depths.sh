@@ -54,15 +54,27 @@ if [ -n "${1:-}" ]; then
 fi
 
 source "$here/lib.sh"
+# What the runs need, looked for once here: a run that skips (77) skips the whole test,
+# never counts as a failure, and never as a pass either.
+e2e_need Xvfb xdotool xwd awk
+[ -x "$E2E_CONVERT" ] || e2e_need convert
 pids=()
 for row in "${DEPTHS[@]}"; do
     read -r depth _ <<<"$row"
     bash "$0" "$depth" &
     pids+=($!)
 done
+skipped=0
 for pid in "${pids[@]}"; do
-    wait "$pid" || e2e_fail "a run failed (its screenshots are beside this test's folder)"
+    status=0
+    wait "$pid" || status=$?
+    case $status in
+        0) ;;
+        77) skipped=1 ;;
+        *) e2e_fail "a run failed (its screenshots are beside this test's folder)" ;;
+    esac
 done
+[ "$skipped" = 0 ] || e2e_skip "a run could not start here (its reason is above)"
 
 shot() { echo "$E2E_OUT/test_display_depths-$1/$2.png"; }
 

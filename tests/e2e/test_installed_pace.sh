@@ -8,13 +8,12 @@ source "$(dirname "$0")/lib.sh"
 
 e2e_installed_command
 command=$INSTALLED_COMMAND
-shim="$TOOLS_DIR/libflip_count.so"
-[ -f "$shim" ] || e2e_fail "no $shim (built with the tests)"
 
 mkdir -p "$E2E_TMP/player"
 E2E_COMMAND=$command
 E2E_CWD="$E2E_TMP/player"
-E2E_GAME_ENV="$E2E_GAME_ENV LD_PRELOAD=$shim FLIP_COUNT=$E2E_TMP/flips"
+e2e_preload "$TOOLS_DIR/libflip_count.so"
+E2E_ENV+=("FLIP_COUNT=$E2E_TMP/flips")
 e2e_start
 
 # "FLIPS MS" as the preload last wrote it.

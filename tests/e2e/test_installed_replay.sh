@@ -10,10 +10,10 @@ replays="$(dirname "$TOOLS_DIR")/replays"
 work="$E2E_TMP/a player's folder"
 mkdir -p "$work"
 cp "$replays/walls.bdr" "$replays/walls.grd" "$work/"
-(cd "$work" && env $E2E_GAME_ENV SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$INSTALLED_COMMAND" \
-    --replay walls.bdr --run walls.grd --timedemo --trace walls.trace) >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" ||
-    e2e_fail "the installed command ended with status $?: $(cat "$E2E_TMP/err.txt")"
-grep -q '^timedemo: .* fps; score 0, lives 10, ' "$E2E_TMP/out.txt" || e2e_fail "no time demo line: $(cat "$E2E_TMP/out.txt")"
+e2e_headless "$work" "$INSTALLED_COMMAND" --replay walls.bdr --run walls.grd --timedemo --trace walls.trace ||
+    e2e_fail "the installed command ended with status $?: $(cat "$E2E_TMP/headless.err")"
+grep -q '^timedemo: .* fps; score 0, lives 10, ' "$E2E_TMP/headless.out" ||
+    e2e_fail "no time demo line: $(cat "$E2E_TMP/headless.out")"
 diff "$SOURCE_DIR/tests/replays/walls.trace" "$work/walls.trace" >/dev/null ||
     e2e_fail "the trace in the player's folder differs from tests/replays/walls.trace"
 echo "ok: the installed command plays a replay named from the player's folder"

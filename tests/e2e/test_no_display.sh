@@ -5,7 +5,7 @@
 # say in one line why (the game itself says nothing of it), and keep the status.
 source "$(dirname "$0")/lib.sh"
 
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+e2e_tmp
 mkdir -p "$E2E_DIR"
 : >"$E2E_DIR/stderr.txt"
 SILENT_PID=""
@@ -26,7 +26,10 @@ trap no_display_cleanup EXIT
 # env's words (-u NAME, NAME=VALUE), SDL_VIDEODRIVER always left unset.
 bare_start()
 {
-    E2E_GAME_ENV="-u SDL_VIDEODRIVER $* $E2E_GAME_ENV" e2e_launch "$GAME_DIR" ./brambledash
+    local base=("${E2E_ENV[@]}")
+    E2E_ENV=(-u SDL_VIDEODRIVER "$@" "${base[@]}")
+    e2e_launch "$GAME_DIR" ./brambledash
+    E2E_ENV=("${base[@]}")
 }
 
 [ -x "$GAME_DIR/brambledash" ] || e2e_fail "no game at $GAME_DIR/brambledash"
@@ -63,7 +66,10 @@ for starter in "$INSTALLED_COMMAND" "$SOURCE_DIR/scripts/play.sh"; do
         # env's words: its -u options before any NAME=VALUE.
         if [ "$display" = unset ]; then env=(-u DISPLAY); want=$no_line; else env=("DISPLAY=$display"); want=$dead_line; fi
         env=(-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "${env[@]}" PLAY_BUILT=1 "BD_BUILD=$build")
-        E2E_GAME_ENV="${env[*]} $E2E_GAME_ENV" e2e_launch "$E2E_TMP" "$starter"
+        base=("${E2E_ENV[@]}")
+        E2E_ENV=("${env[@]}" "${base[@]}")
+        e2e_launch "$E2E_TMP" "$starter"
+        E2E_ENV=("${base[@]}")
         status=$(e2e_exit_within 3000 "$starter with DISPLAY $display")
         [ "$status" = 255 ] || e2e_fail "$starter with DISPLAY $display: exit status $status, not 255"
         # The library's own lines (SDL 2's XDG_RUNTIME_DIR complaint) may come before ours.

@@ -9,7 +9,7 @@ source "$(dirname "$0")/play_levels.sh"
 make_walk() { play_level walk 120; }
 E2E_PREPARE=make_walk
 # The files are named before the first start makes the test's folder.
-[ -n "$E2E_TMP" ] || E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+e2e_tmp
 for end in escape close term; do
     run="$E2E_TMP/run-$end.bdr"
     e2e_start --record "$run" --trace "$E2E_TMP/recorded-$end.trace" --run walk.grd
@@ -29,12 +29,11 @@ for end in escape close term; do
     ls "$E2E_TMP"/.run-"$end".bdr.tmp-* >/dev/null 2>&1 && e2e_fail "$end: a temporary file was left"
     grep -q '^tick ' "$E2E_TMP/recorded-$end.trace" || e2e_fail "$end: the recorded game ran no tick"
     played="$E2E_TMP/played-$end.trace"
-    (cd "$E2E_DATA" && env $E2E_GAME_ENV SDL_VIDEODRIVER=dummy ./brambledash --replay "$run" --run walk.grd \
-        --timedemo --trace "$played") >"$E2E_TMP/timedemo.txt" 2>"$E2E_TMP/timedemo.err" ||
-        e2e_fail "$end: the replay ended with status $?: $(cat "$E2E_TMP/timedemo.err")"
+    e2e_headless "$E2E_DATA" ./brambledash --replay "$run" --run walk.grd --timedemo --trace "$played" ||
+        e2e_fail "$end: the replay ended with status $?: $(cat "$E2E_TMP/headless.err")"
     diff "$E2E_TMP/recorded-$end.trace" "$played" >"$E2E_TMP/trace.diff" ||
         e2e_fail "$end: the replay's trace differs from the recorded game's: $(head -5 "$E2E_TMP/trace.diff")"
-    e2e_log "$end: $(cat "$E2E_TMP/timedemo.txt")"
+    e2e_log "$end: $(cat "$E2E_TMP/headless.out")"
 done
 
 # Watching the last recording in a window: held keys change nothing, and the run ends by

@@ -7,9 +7,10 @@ source "$(dirname "$0")/lib.sh"
 
 watcher="${TOOLS_DIR:-}/x11_wm_state"
 [ -x "$watcher" ] || e2e_skip "no $watcher (it needs libx11-dev at build time)"
-e2e_need xwininfo
+e2e_need Xvfb xdotool xwd awk xwininfo
+[ -x "$E2E_CONVERT" ] || e2e_need convert
 mkdir -p "$E2E_DIR"
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+e2e_tmp
 e2e_start_xvfb
 requests="$E2E_DIR/wm_state.txt"
 "$watcher" >"$requests" 2>&1 &

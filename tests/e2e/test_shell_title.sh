@@ -13,12 +13,7 @@ for n in 1 2 3 4; do needed+=("img/hero/hero$n.bmp" "img/hero/hero_shot$n.bmp");
 needed+=(img/hero/hero_jump1.bmp)
 for n in 1 2 3 4 5 6; do needed+=("img/col$n.bmp"); done
 for n in 1 2 3 4 5 6 7 8 9 10; do needed+=("img/grandma/evil$n.bmp"); done
-for f in "${needed[@]}"; do
-    if [ ! -f "$GAME_DIR/$f" ]; then
-        echo "passed without checking: the data tree has no $f yet"
-        exit 0
-    fi
-done
+e2e_need_data "${needed[@]}"
 
 e2e_start
 sleep 0.3

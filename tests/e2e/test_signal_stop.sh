@@ -3,9 +3,8 @@
 # held) at once, and in the loop as closing the window does (status 0, nothing on stderr).
 source "$(dirname "$0")/lib.sh"
 
-base_env=$E2E_GAME_ENV
 for sig in TERM INT; do
-    E2E_GAME_ENV=$base_env
+    e2e_env_base
     e2e_hold_open img/bg.bmp
     e2e_start
     sleep 0.5
@@ -15,7 +14,7 @@ for sig in TERM INT; do
     [ "$status" != 0 ] || e2e_fail "SIG$sig during the start-up: exit status 0"
 done
 
-E2E_GAME_ENV=$base_env
+e2e_env_base
 for sig in TERM INT; do
     e2e_start
     e2e_wait_menu

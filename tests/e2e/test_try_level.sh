@@ -6,15 +6,15 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/play_levels.sh"
 
-e2e_need Xvfb xdotool xwd awk
+e2e_need Xvfb xdotool xwd awk identify
 [ -x "$E2E_CONVERT" ] || e2e_need convert
 mkdir -p "$E2E_DIR"
-E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/bd-e2e.XXXXXX")
+e2e_tmp
 e2e_start_xvfb
 
 # Launched as e2e_start launches the game: try-level.sh ends by exec'ing the game, so its
-# process is the game's; E2E_GAME_ENV (the classic SDL runs) reaches the tools it runs
-# before as well, and its report is its standard output.
+# process is the game's; the game's environment (the classic SDL runs' library path)
+# reaches the tools it runs before as well, and its report is its standard output.
 level="$SOURCE_DIR/tests/fixtures/levels/walk.txt"
 if [ "${TRY_LEVEL_TILED:-}" = 1 ]; then
     "$TOOLS_DIR/grdc" tmx "$level" "$E2E_DIR/walk.tmx" --kit "$(dirname "$GAME_DIR")/tiled" ||

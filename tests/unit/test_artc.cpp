@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +175,9 @@ const BadSource BAD_SOURCES[] = {
     {"size_trailing_space", "size 2 1 \n", "1:1: expected size W H"},
     {"zero_size", "size 0 4\n", "1:6: size must be 1 to 1024"},
     {"huge_size", "size 2000 4\n", "1:6: size must be 1 to 1024"},
+    {"huge_height", "size 4 1025\n", "1:6: size must be 1 to 1024"},
+    {"long_palette_name", "palette aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
+     "1:9: expected palette NAME"},  // 65 letters, one more than a name may have
     {"no_palette", "palette nothere\n", "1:9: palette not found: nothere.pal"},
     {"palette_path", "palette ../p\n", "1:9: expected palette NAME"},
     {"bad_hex", "colour g 12345G\n", "1:15: expected six hex digits"},
@@ -228,6 +233,74 @@ TEST(Artc, TextModeRefusesPicturesWithTooManyColours)
     std::string err;
     EXPECT_EQ(run_artc("text " + W(std::string(BD_GAME_DIR) + "/img/bg.bmp"), &err), 1);
     EXPECT_NE(err.find("too many to write as text"), std::string::npos) << err;
+}
+
+// The text form has a character for each colour but white's: a picture of exactly that
+// many colours is written and reads back to the same picture, one colour more is refused.
+TEST(Artc, TextModeTakesAsManyColoursAsItHasCharactersAndNoMore)
+{
+    std::string err;
+    ASSERT_EQ(run_artc("text " + W(std::string(BD_GAME_DIR) + "/img/bg.bmp"), &err), 1);
+    int most = 0;
+    ASSERT_EQ(sscanf(err.c_str() + err.find("more than "), "more than %d colours", &most), 1) << err;
+    ASSERT_GT(most, 2) << err;
+    std::string dir = work_dir("colours");
+    for (int colours : {most, most + 1}) {
+        SCOPED_TRACE(colours);
+        // White and colours - 1 others, each once.
+        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, colours, 1, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+        ASSERT_NE(s, nullptr);
+        for (int x = 0; x < colours; x++) {
+            SDL_Rect px = {static_cast<Sint16>(x), 0, 1, 1};
+            SDL_FillRect(s, &px, x == 0 ? SDL_MapRGB(s->format, 255, 255, 255) : SDL_MapRGB(s->format, 0, x, 1));
+        }
+        ASSERT_EQ(SDL_SaveBMP(s, (dir + "/many.bmp").c_str()), 0);
+        SDL_FreeSurface(s);
+        std::string text;
+        const int status = run_artc("text " + W(dir + "/many.bmp"), &err, &text);
+        if (colours > most) {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(err.find("too many to write as text"), std::string::npos) << err;
+            continue;
+        }
+        ASSERT_EQ(status, 0) << err;
+        write_file(dir + "/many.art", text);
+        ASSERT_EQ(run_artc("build " + W(dir + "/many.art") + " " + W(dir + "/back.bmp"), &err), 0) << err;
+        SDL_Surface* a = test_util::load_rgb32(dir + "/many.bmp");
+        SDL_Surface* b = test_util::load_rgb32(dir + "/back.bmp");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->w, colours);
+        EXPECT_EQ(memcmp(a->pixels, b->pixels, static_cast<size_t>(colours) * 4), 0) << "the colours changed";
+        SDL_FreeSurface(a);
+        SDL_FreeSurface(b);
+    }
+}
+
+// Each painter paints its whole picture, at its size, and says nothing.
+TEST(Artc, EveryPainterPaintsItsPicture)
+{
+    const struct {
+        const char* name;
+        int w, h;
+    } painters[] = {
+        {"logo", 640, 480},
+        {"bg", 640, 480},
+        {"crest", 128, 144},
+    };
+    std::string dir = work_dir("paint");
+    for (const auto& p : painters) {
+        SCOPED_TRACE(p.name);
+        const std::string bmp = dir + "/" + p.name + ".bmp";
+        std::string err;
+        ASSERT_EQ(run_artc(std::string("paint ") + p.name + " " + W(bmp), &err), 0) << err;
+        EXPECT_EQ(err, "");
+        SDL_Surface* s = test_util::load_rgb32(bmp);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, p.w);
+        EXPECT_EQ(s->h, p.h);
+        SDL_FreeSurface(s);
+    }
 }
 
 TEST(Artc, UsageAndUnknownPainterFail)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ struct Files : ::testing::Test {
     void SetUp() override
     {
         dir = std::string(BD_TMP) + "/files-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/folder'").c_str()), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        ASSERT_FALSE(ec) << dir << ": " << ec.message();
+        ASSERT_TRUE(std::filesystem::create_directories(path("folder"), ec)) << dir << ": " << ec.message();
         ASSERT_TRUE(write_file(path("plain"), "some bytes"));
         ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
         ASSERT_EQ(symlink("plain", path("link").c_str()), 0);
@@ -98,6 +102,39 @@ TEST_F(Files, EveryLoaderTakesAnIrregularFileForAMissingOne)
         EXPECT_EQ(SDL_InitFont(path(name).c_str()), nullptr);
         EXPECT_EQ(load_picture(path(name).c_str()), nullptr);
     }
+}
+
+// Every loader closes what it opened, whether it takes the file or refuses it: a game that
+// keeps failing on one picture must not run out of descriptors.
+TEST_F(Files, NoLoaderLeavesAFileOpen)
+{
+    using test_util::open_descriptors;
+    SDL_Surface* pic = test_util::picture_as(test_util::PIC_RGB24, 4, 4, 0, 255, 0);
+    ASSERT_NE(pic, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(pic, path("good.bmp").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(pic);
+    const std::string bytes = test_util::read_file(path("good.bmp"));
+    ASSERT_TRUE(write_file(path("cut.bmp"), bytes.substr(0, bytes.size() - 1)));
+    static _Level record;
+    ASSERT_TRUE(write_file(path("level.grd"), &record, sizeof record));
+
+    const int before = open_descriptors();
+    for (int round = 0; round < 3; round++) {
+        _Level* l = load_level(path("level.grd").c_str());
+        EXPECT_NE(l, nullptr);
+        release_level(l);
+        SDL_Surface* good = load_picture(path("good.bmp").c_str());
+        EXPECT_NE(good, nullptr);
+        SDL_FreeSurface(good);
+        EXPECT_EQ(load_picture(path("cut.bmp").c_str()), nullptr);
+        EXPECT_EQ(load_picture(path("plain").c_str()), nullptr) << "not a BMP";
+        EXPECT_EQ(SDL_InitFont(path("plain").c_str()), nullptr) << "not a font";
+        for (const char* name : irregular) {
+            EXPECT_EQ(load_level(path(name).c_str()), nullptr) << name;
+            EXPECT_EQ(load_picture(path(name).c_str()), nullptr) << name;
+        }
+    }
+    EXPECT_EQ(open_descriptors(), before) << "a loader left a file open";
 }
 
 // A BMP header: the 14-byte file header and a 40-byte info header (or the 12-byte one of

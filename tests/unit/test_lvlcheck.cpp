@@ -306,6 +306,8 @@ TEST(Lvlcheck, FirstViewIsDrawnByTheMapView)
 {
     walled_level(&scratch, 20, 10);
     std::string file = tmp_path("shot.grd");
+    if (const std::string why = test_util::name_too_long(file); !why.empty())
+        GTEST_SKIP() << why;
     save(&scratch, file);
     std::string out;
     ASSERT_EQ(run_checker("--shots " + DATA_TREE + " " + Q(BD_TMP) + " " + Q(file), &out), 0) << out;
@@ -330,7 +332,9 @@ TEST(Lvlcheck, AFirstViewThatCannotBeWrittenIsAFailureWithTheReason)
     walled_level(&scratch, 20, 10);
     save(&scratch, tmp_path("shotfail.grd"));
     const std::string out_dir = std::string(BD_TMP) + "/lvlcheck_shotfail_out";
-    test_util::run_tool("rm -rf " + Q(out_dir), nullptr, nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(out_dir, ec);
+    ASSERT_FALSE(ec) << out_dir << ": " << ec.message();
     ASSERT_EQ(mkdir(out_dir.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((out_dir + "/lvlcheck_shotfail.bmp").c_str(), 0755), 0);
     std::string out;
@@ -478,12 +482,16 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
     // sky between, the hero at (3, 18), a grandma at (14, 18), an item at (8, 20), an exit
     // door in columns 24-25, rows 18-21, stone in column 332 and snow in cell 7995.
     std::string grd = tmp_path("walk.grd");
+    if (const std::string why = test_util::name_too_long(grd); !why.empty())
+        GTEST_SKIP() << why;
     std::string out;
     ASSERT_EQ(test_util::run_tool_merged(Q(std::string(BD_TOOLS_DIR) + "/grdc") + " build " +
                                              Q(BD_FIXTURES "/levels/walk.txt") + " " + Q(grd), &out), 0) << out;
     // The picture's folder is made when missing.
     std::string dir = tmp_path("map");
-    ASSERT_EQ(test_util::run_tool("rm -rf " + Q(dir), nullptr, nullptr), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    ASSERT_FALSE(ec) << dir << ": " << ec.message();
     ASSERT_EQ(run_checker("--map " + DATA_TREE + " " + Q(dir) + " " + Q(grd), &out), 0) << out;
     const char* said = "  map: ";
     size_t at = out.find(said);
@@ -583,6 +591,80 @@ TEST(Lvlcheck, MapShowsTheWholeLevelWithTheGamesPictures)
         SDL_FreeSurface(s);
 }
 
+// A record may hold places no level text can give: the checker refuses those just past the
+// map or the first view, and lets those just inside pass its shape checks.
+TEST(Lvlcheck, PlacesPastTheMapOrTheFirstViewFail)
+{
+    struct Case {
+        const char* name;
+        int hero_start;   // -2: the walled level's own
+        int item_pos;     // -2: no item
+        int enemy_start;  // 0: no enemy
+        const char* message;
+        bool said;        // whether the checker says message
+    };
+    const int inside_view = cell(VIEW_COLUMNS - 1, STAND_ROW);
+    const Case cases[] = {
+        {"hero_past_view", VIEW_CELLS, -2, 0, "the hero starts outside the first view", true},
+        {"hero_before_map", -1, -2, 0, "the hero starts outside the first view", true},
+        {"hero_last_view_column", inside_view, -2, 0, "the hero starts outside the first view", false},
+        {"item_past_map", -2, MAP_CELLS, 0, "an item lies outside the map", true},
+        {"item_before_map", -2, -1, 0, "an item lies outside the map", true},
+        {"item_last_cell", -2, MAP_CELLS - 1, 0, "an item lies outside the map", false},
+        {"enemy_past_map", -2, -2, MAP_CELLS, "enemy 0 starts off the map", true},
+        {"enemy_far_past_map", -2, -2, MAP_CELLS + COLUMN_CELLS, "enemy 0 starts off the map", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        walled_level(&scratch, 20, 10);
+        if (c.hero_start != -2)
+            scratch.hero_start = c.hero_start;
+        if (c.item_pos != -2) {
+            scratch.items[0].type = 1;
+            scratch.items[0].pos = c.item_pos;
+        }
+        scratch.evil_start[0] = c.enemy_start;
+        const std::string file = tmp_path(c.name) + ".grd";
+        save(&scratch, file);
+        std::string out;
+        const int status = run_checker(Q(file), &out);
+        EXPECT_EQ(out.find(c.message) != std::string::npos, c.said) << out;
+        if (c.said) {
+            EXPECT_EQ(status, 1) << out;
+        }
+    }
+}
+
+// A tile number past the 16 pictures draws nothing on the map, as the game draws nothing
+// there: the cell shows what a tile without a picture (15) shows.
+TEST(Lvlcheck, MapDrawsNoPictureForATilePastTheTable)
+{
+    std::string pngs[2];
+    const int tiles[2] = {15, 16};
+    for (int k = 0; k < 2; k++) {
+        walled_level(&scratch, 20, 10);
+        put(&scratch, 6, 5, tiles[k], 0);
+        const std::string name = "lvlcheck_tile" + std::to_string(tiles[k]);
+        save(&scratch, std::string(BD_TMP) + "/" + name + ".grd");
+        std::string out;
+        ASSERT_EQ(test_util::run_tool_merged("cd " + Q(BD_TMP) + " && " + LVLCHECK + " --brief --map " + DATA_TREE +
+                                                 " lvlcheck_tiles " + name + ".grd", &out), 0) << out;
+        pngs[k] = std::string(BD_TMP) + "/lvlcheck_tiles/" + name + ".png";
+    }
+    MapPicture a, b;
+    int n = 0;
+    a.rgb = stbi_load(pngs[0].c_str(), &a.w, &a.h, &n, 3);
+    b.rgb = stbi_load(pngs[1].c_str(), &b.w, &b.h, &n, 3);
+    ASSERT_NE(a.rgb, nullptr) << pngs[0];
+    ASSERT_NE(b.rgb, nullptr) << pngs[1];
+    ASSERT_EQ(a.w, b.w);
+    int misses = 0;
+    for (int y = 5 * CELL_PIXELS; y < 6 * CELL_PIXELS; y++)
+        for (int x = 6 * CELL_PIXELS; x < 7 * CELL_PIXELS; x++)
+            misses += a.at(x, y) != b.at(x, y);
+    EXPECT_EQ(misses, 0) << "tile 16 drew a picture";
+}
+
 TEST(Lvlcheck, GrandmaThatReachesTheStartBeforeThePlayerCanActFails)
 {
     // A grandma on the same floor walks left a column a tick into the idle hero; the touch
@@ -668,7 +750,9 @@ TEST(Lvlcheck, PicturesOfAFolderThatIsNoDataTreeAreRefusedInOneLine)
     };
     for (const Case& c : cases) {
         std::string pictures = tmp_path("notree_pictures");
-        ASSERT_EQ(test_util::run_tool("rm -rf " + Q(pictures), nullptr, nullptr), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(pictures, ec);
+        ASSERT_FALSE(ec) << pictures << ": " << ec.message();
         std::string out, err;
         EXPECT_EQ(test_util::run_tool(LVLCHECK + " " + c.option + " " + Q(c.dir) + " " + Q(pictures) + " " + Q(grd),
                                       &out, &err), 2) << c.option;

@@ -300,6 +300,20 @@ TEST_F(Play, PadHatAndButtonsWithoutAPadReadAsNothing)
     stick = saved;
 }
 
+// The view's own steps stop at its ends whoever calls them (the play fuzzer scrolls the
+// view so before play): never left of the map's start, never past the last full view.
+TEST_F(Play, TheViewScrollsNoFurtherThanItsEnds)
+{
+    offset = 0;
+    scroll_left();
+    EXPECT_EQ(offset, 0);
+    for (int i = 0; i < MAP_CELLS / COLUMN_CELLS + 5; i++)
+        scroll_right();
+    EXPECT_EQ(offset, MAX_OFFSET);
+    scroll_left();
+    EXPECT_EQ(offset, MAX_OFFSET - COLUMN_CELLS);
+}
+
 TEST_F(Play, HeroNeverPassesTheMapsRightEnd)
 {
     floor();
@@ -997,6 +1011,8 @@ TEST_F(Play, DeathKeepsTakenItemsAndBringsEveryEnemyBack)
 TEST_F(Play, ExitTileUnderTheHerosTopLeftCellEndsTheLevel)
 {
     std::string path = std::string(BD_TMP) + "/play_exit.grd";
+    if (const std::string why = test_util::level_path_too_long(path); !why.empty())
+        GTEST_SKIP() << why;
     _Level next;
     memset(&next, 0, sizeof next);
     snprintf(next.name, sizeof next.name, "next level");
@@ -1034,6 +1050,8 @@ TEST_F(Play, DeathWithNoLivesLeftEndsTheGameAtTheFrameEnd)
 TEST_F(Play, ExitAndGameOverInOneFrame)
 {
     std::string path = std::string(BD_TMP) + "/play_exit_over.grd";
+    if (const std::string why = test_util::level_path_too_long(path); !why.empty())
+        GTEST_SKIP() << why;
     _Level next;
     memset(&next, 0, sizeof next);
     snprintf(next.name, sizeof next.name, "first level");
@@ -1314,6 +1332,8 @@ TEST_F(Play, RandomRunOverAHostileLevel)
     const int n_tiles = sizeof odd_tiles / sizeof odd_tiles[0];
     const int keys[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_a, SDLK_s};
     std::string path = std::string(BD_TMP) + "/play_hostile.grd";
+    if (const std::string why = test_util::level_path_too_long(path); !why.empty())
+        GTEST_SKIP() << why;
     custom_level = 1;
     snprintf(custom_lvl, sizeof custom_lvl, "%s", path.c_str());
     for (int round = 0; round < n_cells; round++) {

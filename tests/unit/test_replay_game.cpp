@@ -15,6 +15,7 @@
 #include "level.h"
 #include "progress.h"
 #include "replay.h"
+#include "replay_text.h"
 #include "test_util.h"
 
 namespace {
@@ -218,3 +219,62 @@ TEST_F(ReplayGame, ALevelNotAtHandIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// A run compiled from text on level/level1.grd given with --run, played as a time demo; what
+// the game said on stderr.
+std::string play_text(const std::string& dir, const std::string& text, int* failed)
+{
+    std::string bytes, why;
+    EXPECT_TRUE(replay_text_compile(text, "t.txt", "", "", "1.0.0", &bytes, &why)) << why;
+    const std::string run = dir + "/t.bdr";
+    test_util::write_file(run, bytes);
+    static std::string keep;
+    keep = run;
+    static char* argv[] = {const_cast<char*>("brambledash"), const_cast<char*>("--replay"), nullptr,
+                           const_cast<char*>("--run"), const_cast<char*>("level/level1.grd"),
+                           const_cast<char*>("--timedemo"), nullptr};
+    argv[2] = const_cast<char*>(keep.c_str());
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(game_start(6, argv), 0);
+    while (active == 1)
+        game_pass();
+    game_stop();
+    testing::internal::GetCapturedStdout();
+    *failed = demo_failed();
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+// A run that the game does not follow is stopped, and says where: a firing with no alarm
+// armed, a level load the run does not have, loads the game never made.
+TEST_F(ReplayGame, AGameThatGoesOtherwiseIsStoppedAndSaysWhere)
+{
+    const std::string head = "run level/level1.grd\nload run kinds cycle\nload run kinds cycle\n"
+                             "pass 6\nfire\npass 3\nfire space\npass 3\nfire space\n";
+    struct Case {
+        std::string tail;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"pass 3\nfire\n", "at pass 18: the alarm fired in the recording, and none is armed"},
+        {"load run kinds cycle\npass 3\n", "it loaded 2 levels, the recording 3"},
+    };
+    for (const Case& c : cases) {
+        int failed = 0;
+        const std::string err = play_text(dir, head + c.tail, &failed);
+        EXPECT_TRUE(failed) << c.says;
+        EXPECT_NE(err.find(dir + "/t.bdr: the game went otherwise than the recording"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        game_reset();
+    }
+    // One load fewer than the game makes: the menu's choice has no record.
+    int failed = 0;
+    const std::string err = play_text(dir, "run level/level1.grd\nload run kinds cycle\npass 6\nfire\npass 3\n"
+                                           "fire space\npass 3\nfire space\npass 3\n", &failed);
+    EXPECT_TRUE(failed);
+    EXPECT_NE(err.find("a level load the recording does not have"), std::string::npos) << err;
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -292,7 +293,9 @@ struct MenuLevels : Screens {
         tree = test_util::make_temp_dir("screens").string();
         ASSERT_FALSE(tree.empty());
         ASSERT_EQ(chdir(tree.c_str()), 0);
-        ASSERT_EQ(system("mkdir -p level Tarnwick/level"), 0);
+        std::error_code ec;
+        ASSERT_TRUE(std::filesystem::create_directories("Tarnwick/level", ec)) << ec.message();
+        ASSERT_TRUE(std::filesystem::create_directory("level", ec)) << ec.message();
         write_level("level/level1.grd");
         write_level("Tarnwick/level/level1.grd");
     }
@@ -301,8 +304,9 @@ struct MenuLevels : Screens {
     {
         Screens::TearDown();
         ASSERT_EQ(chdir(home.c_str()), 0);
-        std::string rm = "rm -rf '" + tree + "'";
-        ASSERT_EQ(system(rm.c_str()), 0);
+        std::error_code ec;
+        std::filesystem::remove_all(tree, ec);
+        ASSERT_FALSE(ec) << tree << ": " << ec.message();
     }
 
     void write_level(const char* path)

@@ -17,6 +17,7 @@
 
 #include "level.h"
 #include "test_util.h"
+#include "text.h"
 
 namespace {
 
@@ -796,7 +797,8 @@ TEST(TiledFiles, ContentDecidesAndIsSaid)
         const std::string in = d + "/" + c.file;
         EXPECT_EQ(grdc(std::string(c.cmd) + " " + q(in) + " " + q(d + "/out")), 1) << c.file;
         EXPECT_EQ(grdc(std::string(c.cmd) + " " + q(in) + " " + q(d + "/out"), &err), 1);
-        EXPECT_NE(err.find(in + ": " + c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << err;
+        // Messages show a path's bytes beyond ASCII escaped.
+        EXPECT_NE(err.find(text_visible(in) + ": " + c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << err;
         EXPECT_FALSE(fs::exists(d + "/out")) << c.file;
     }
     EXPECT_EQ(grdc("tmx " + q(walk) + " " + q(d + "/k.tmx") + " --kit " + q(d + "/nowhere"), &err), 1);

@@ -19,6 +19,7 @@
 
 #include "io.h"
 #include "level.h"
+#include "text.h"
 #include "test_util.h"
 
 namespace {
@@ -28,21 +29,14 @@ namespace fs = std::filesystem;
 const std::string TOOLS = BD_TOOLS_DIR;
 constexpr unsigned long long SPARSE_BYTES = 4ull << 30;  // a 4 GB file that takes no disk
 
-// A path as one word of a shell command.
-std::string q(const std::string& s)
-{
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using test_util::shell_word;
 
 // A command line of a built tool: its first word names the tool, run from the build's
 // tools folder, quoted, so a build folder with spaces in its path works.
 std::string tool(const std::string& command)
 {
     const size_t space = command.find(' ');
-    return q(TOOLS + "/" + command.substr(0, space)) + (space == std::string::npos ? "" : command.substr(space));
+    return shell_word(TOOLS + "/" + command.substr(0, space)) + (space == std::string::npos ? "" : command.substr(space));
 }
 
 std::string replaced(std::string text, const std::string& what, const std::string& with)
@@ -123,12 +117,16 @@ TEST(ToolIo, ReadRefusesWhatIsNotARegularFileAtOnce)
         {(h.dir / "none").string(), "No such file or directory"},
         {h.sparse, "larger than 1000 bytes"},
     };
+    const int before = test_util::open_descriptors();
     for (const Case& c : cases) {
         std::string out = "left", why;
         EXPECT_EQ(io_read(c.path.c_str(), 1000, 0, &out, &why), 0) << c.path;
         EXPECT_EQ(why, c.path + ": " + c.reason);
         EXPECT_TRUE(out.empty());
+        EXPECT_EQ(io_readable(c.path.c_str(), &why), c.path == h.sparse) << c.path;
+        EXPECT_EQ(io_load_picture(c.path.c_str(), &why), nullptr) << c.path;
     }
+    EXPECT_EQ(test_util::open_descriptors(), before) << "a refused file was left open";
 }
 
 TEST(ToolIo, ReadCutsALongFileAtItsLimitWithoutReadingOn)
@@ -215,14 +213,14 @@ TEST(ToolIo, EveryToolRefusesHostileInputsWithTheFileAndTheReason)
     const Hostile h = make_hostile("inputs");
     const std::string out = (h.dir / "out").string();
     const std::vector<std::string> readers = {
-        "artc build IN " + q(out),
+        "artc build IN " + shell_word(out),
         "artc check IN",
         "artc text IN",
-        "grdc build IN " + q(out),
-        "grdc text IN " + q(out),
-        "mxfc IN " + q(out),
-        "mxfc -d IN " + q(out),
-        "mkicon IN 32 " + q(out),
+        "grdc build IN " + shell_word(out),
+        "grdc text IN " + shell_word(out),
+        "mxfc IN " + shell_word(out),
+        "mxfc -d IN " + shell_word(out),
+        "mkicon IN 32 " + shell_word(out),
         "lvlcheck --brief IN",
     };
     std::vector<InputCase> cases;
@@ -232,20 +230,20 @@ TEST(ToolIo, EveryToolRefusesHostileInputsWithTheFileAndTheReason)
         cases.push_back({r, h.folder, 1, h.folder + ": is a folder, not a file"});
     }
     // Text sources have a bound; a level file is read to its record, as the game reads it.
-    cases.push_back({"artc build IN " + q(out), h.sparse, 1, h.sparse + ": larger than 8388608 bytes"});
+    cases.push_back({"artc build IN " + shell_word(out), h.sparse, 1, h.sparse + ": larger than 8388608 bytes"});
     cases.push_back({"artc check IN", h.sparse, 1, h.sparse + ": larger than 8388608 bytes"});
-    cases.push_back({"grdc build IN " + q(out), h.sparse, 1, h.sparse + ": larger than 4194304 bytes"});
-    cases.push_back({"mxfc IN " + q(out), h.sparse, 1, h.sparse + ": larger than 16777216 bytes"});
+    cases.push_back({"grdc build IN " + shell_word(out), h.sparse, 1, h.sparse + ": larger than 4194304 bytes"});
+    cases.push_back({"mxfc IN " + shell_word(out), h.sparse, 1, h.sparse + ": larger than 16777216 bytes"});
     cases.push_back({"artc text IN", h.sparse, 1, h.sparse + ": larger than 67174400 bytes"});
-    cases.push_back({"mkicon IN 32 " + q(out), h.sparse, 1, h.sparse + ": larger than 67174400 bytes"});
-    cases.push_back({"grdc text IN " + q(out), h.sparse, 0, ""});
+    cases.push_back({"mkicon IN 32 " + shell_word(out), h.sparse, 1, h.sparse + ": larger than 67174400 bytes"});
+    cases.push_back({"grdc text IN " + shell_word(out), h.sparse, 0, ""});
     // A picture goes through the game's header check before SDL decodes a byte of it.
     cases.push_back({"artc text IN", h.rle, 1, h.rle + ": a width of 0 or more than 4096 pixels"});
-    cases.push_back({"mkicon IN 32 " + q(out), h.rle, 1, h.rle + ": a width of 0 or more than 4096 pixels"});
+    cases.push_back({"mkicon IN 32 " + shell_word(out), h.rle, 1, h.rle + ": a width of 0 or more than 4096 pixels"});
     // Text that artc could not read back is not written.
     cases.push_back({"artc text IN", h.wide, 1, h.wide + ": 1025 x 1 pixels: a source holds at most 1024 a side"});
     for (const InputCase& c : cases) {
-        const std::string cmd = tool(replaced(c.command, "IN", q(c.input)));
+        const std::string cmd = tool(replaced(c.command, "IN", shell_word(c.input)));
         SCOPED_TRACE(cmd);
         std::string err;
         EXPECT_EQ(test_util::run_tool(cmd, nullptr, &err), c.status) << err;
@@ -269,7 +267,7 @@ TEST(ToolIo, APaletteThatIsAFifoOrAFolderIsRefusedAtTheSourceLine)
         const std::string src = (dir / "a.art").string();
         test_util::write_file(src, std::string("# x\npalette ") + c.name + "\nsize 1 1\npixels\n.\n");
         std::string err;
-        EXPECT_EQ(test_util::run_tool(tool("artc check ") + q(src), nullptr, &err), 1);
+        EXPECT_EQ(test_util::run_tool(tool("artc check ") + shell_word(src), nullptr, &err), 1);
         EXPECT_EQ(err, src + ":2:9: cannot read the palette " + dir.string() + "/palettes/" + c.name +
                            ".pal: " + c.reason + "\n");
     }
@@ -287,29 +285,29 @@ TEST(ToolIo, EveryOutputFailsWholeOnAFullDiskAndKeepsTheOldFile)
     const fs::path dir = test_util::make_temp_dir("outputs");
     const std::string game = BD_GAME_DIR;
     const std::string level = "walk.grd";
-    ASSERT_EQ(test_util::run_tool(tool("grdc build ") + q(std::string(BD_FIXTURES) + "/levels/walk.txt") +
-                                      " " + q((dir / level).string()), nullptr, nullptr), 0);
+    ASSERT_EQ(test_util::run_tool(tool("grdc build ") + shell_word(std::string(BD_FIXTURES) + "/levels/walk.txt") +
+                                      " " + shell_word((dir / level).string()), nullptr, nullptr), 0);
     ASSERT_EQ(mkdir((dir / "maps").c_str(), 0755), 0);
     const std::string sheet = std::string(BD_SOURCE_DIR) + "/assets/fonts/e.sheet";
     const std::string art = std::string(BD_SOURCE_DIR) + "/assets/art/img/grass.art";
     const std::vector<OutputCase> cases = {
-        {"grdc build " + q(std::string(BD_FIXTURES) + "/levels/walk.txt") + " OUT", "o.grd"},
+        {"grdc build " + shell_word(std::string(BD_FIXTURES) + "/levels/walk.txt") + " OUT", "o.grd"},
         {"grdc text " + level + " OUT", "o.txt"},
-        {"mxfc " + q(sheet) + " OUT", "o.mxf"},
-        {"mxfc -d " + q(game + "/font/e.mxf") + " OUT", "o.sheet"},
-        {"artc build " + q(art) + " OUT", "o.bmp"},
+        {"mxfc " + shell_word(sheet) + " OUT", "o.mxf"},
+        {"mxfc -d " + shell_word(game + "/font/e.mxf") + " OUT", "o.sheet"},
+        {"artc build " + shell_word(art) + " OUT", "o.bmp"},
         {"artc paint crest OUT", "o.bmp"},
-        {"mkicon " + q(game + "/img/col1.bmp") + " 32 OUT", "o.png"},
+        {"mkicon " + shell_word(game + "/img/col1.bmp") + " 32 OUT", "o.png"},
         {"lvlcheck --brief --moves OUT " + level, "o.moves"},
         {"lvlcheck --brief --hold OUT " + level, "o.hold"},
         {"lvlcheck --brief --no-enemies OUT " + level, "o.grd"},
-        {"lvlcheck --brief --map " + q(game) + " maps " + level, "maps/walk.png"},
+        {"lvlcheck --brief --map " + shell_word(game) + " maps " + level, "maps/walk.png"},
     };
     for (const OutputCase& c : cases) {
         const std::string target = (dir / c.out).string();
         test_util::write_file(target, "old");
         // No regular file may grow at all; the messages reach the test through a pipe.
-        const std::string cmd = "cd " + q(dir.string()) + " && ( trap '' XFSZ; ulimit -f 0; " +
+        const std::string cmd = "cd " + shell_word(dir.string()) + " && ( trap '' XFSZ; ulimit -f 0; " +
                                 tool(replaced(c.command, "OUT", c.out)) + "; echo \"status $?\" ) 2>&1 | cat";
         SCOPED_TRACE(cmd);
         std::string said;
@@ -322,7 +320,7 @@ TEST(ToolIo, EveryOutputFailsWholeOnAFullDiskAndKeepsTheOldFile)
                 EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
         // And with room to write, the same command replaces the old file.
         std::string err;
-        EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " +
+        EXPECT_EQ(test_util::run_tool("cd " + shell_word(dir.string()) + " && " +
                                           tool(replaced(c.command, "OUT", c.out)), nullptr, &err), 0) << err;
         EXPECT_NE(test_util::read_file(target), "old");
     }
@@ -332,7 +330,7 @@ TEST(ToolIo, TextOnAFullStandardOutputFails)
 {
     const std::string bmp = std::string(BD_GAME_DIR) + "/img/grass.bmp";
     std::string err;
-    EXPECT_EQ(test_util::run_tool("( " + tool("artc text ") + q(bmp) + " >/dev/full )", nullptr, &err), 1);
+    EXPECT_EQ(test_util::run_tool("( " + tool("artc text ") + shell_word(bmp) + " >/dev/full )", nullptr, &err), 1);
     EXPECT_EQ(err, std::string("artc: cannot write the standard output: ") + strerror(ENOSPC) + "\n");
 }
 
@@ -355,18 +353,54 @@ TEST(ToolIo, SourceErrorsShowControlBytesEscaped)
          "1:6: a legend character is one printable character, not '\\x1B[2J\\x00x'"},
         {"grdc build SRC out", "map " + esc_nul + "\n", "1:5: unexpected '\\x1B[2J\\x00x'"},
         {"artc check SRC", esc_nul + "\n", "1:1: unknown directive: \\x1B[2J\\x00x"},
+        // DEL and the bytes above it (a UTF-8 letter's halves) are escaped too.
+        {"grdc build SRC out", "\x7f\xc3\xab\n", "1:1: unknown directive '\\x7F\\xC3\\xAB'"},
     };
     for (const Case& c : cases) {
         const std::string src = (dir / "src").string();
         test_util::write_file(src, c.text);
         std::string err;
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " +
-                                          tool(replaced(c.command, "SRC", q(src))), nullptr, &err), 1);
+        EXPECT_EQ(test_util::run_tool("cd " + shell_word(dir.string()) + " && " +
+                                          tool(replaced(c.command, "SRC", shell_word(src))), nullptr, &err), 1);
         EXPECT_EQ(err, src + ":" + c.message + "\n");
         EXPECT_EQ(err.find('\x1b'), std::string::npos);
         EXPECT_EQ(err.find('\0'), std::string::npos);
     }
+}
+
+// A title's text form: every byte outside printable ASCII, a backslash and a space at either
+// end escaped (an editor that trims lines keeps them), and read back to the same bytes.
+TEST(ToolIo, TitleEscapesKeepEveryByteAndBothEdges)
+{
+    const struct {
+        std::string title, text;
+    } cases[] = {
+        {"plain title", "plain title"},
+        {" both ends ", "\\x20both ends\\x20"},
+        {" ", "\\x20"},
+        {"a\\b", "a\\\\b"},
+        {"~\x7f\x1b\xff", "~\\x7f\\x1b\\xff"},
+        {std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char title[LEVEL_NAME] = {};
+        memcpy(title, c.title.data(), c.title.size());
+        EXPECT_EQ(title_escape(title, LEVEL_NAME), c.text);
+        std::string back;
+        size_t at = 0;
+        ASSERT_EQ(title_unescape(c.text, 0, LEVEL_NAME, &back, &at), TITLE_OK);
+        EXPECT_EQ(back, c.title);
+    }
+    std::string back;
+    size_t at = 0;
+    EXPECT_EQ(title_unescape("\\x4A\\x4a", 0, LEVEL_NAME, &back, &at), TITLE_OK);
+    EXPECT_EQ(back, "JJ") << "both cases of hex digits";
+    EXPECT_EQ(title_unescape(std::string(LEVEL_NAME, 'n'), 0, LEVEL_NAME, &back, &at), TITLE_OK);
+    EXPECT_EQ(title_unescape(std::string(LEVEL_NAME + 1, 'n'), 0, LEVEL_NAME, &back, &at), TITLE_TOO_LONG);
+    EXPECT_EQ(title_unescape("a\\q", 0, LEVEL_NAME, &back, &at), TITLE_BAD_BACKSLASH);
+    EXPECT_EQ(at, 1u);
 }
 
 // A level file the checker can draw, built from the walking fixture in dir.
@@ -374,8 +408,8 @@ std::string checkable_level(const fs::path& dir, const std::string& rel)
 {
     fs::create_directories((dir / rel).parent_path());
     const std::string grd = (dir / rel).string();
-    EXPECT_EQ(test_util::run_tool(tool("grdc build ") + q(std::string(BD_FIXTURES) + "/levels/walk.txt") +
-                                      " " + q(grd), nullptr, nullptr), 0);
+    EXPECT_EQ(test_util::run_tool(tool("grdc build ") + shell_word(std::string(BD_FIXTURES) + "/levels/walk.txt") +
+                                      " " + shell_word(grd), nullptr, nullptr), 0);
     return grd;
 }
 
@@ -385,8 +419,8 @@ TEST(ToolIo, MapsOfLevelsWhosePathsJoinToOneNameAreKeptApart)
     checkable_level(dir, "a/b_c.grd");
     checkable_level(dir, "a_b/c.grd");
     std::string out;
-    EXPECT_EQ(test_util::run_tool("cd " + q(dir.string()) + " && " + tool("lvlcheck --map ") +
-                                      q(BD_GAME_DIR) + " maps a/b_c.grd a_b/c.grd", &out, nullptr), 0) << out;
+    EXPECT_EQ(test_util::run_tool("cd " + shell_word(dir.string()) + " && " + tool("lvlcheck --map ") +
+                                      shell_word(BD_GAME_DIR) + " maps a/b_c.grd a_b/c.grd", &out, nullptr), 0) << out;
     EXPECT_NE(out.find("  map: maps/a_b_c.png\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  map: maps/a_b_c-2.png\n"), std::string::npos) << out;
     EXPECT_TRUE(fs::is_regular_file(dir / "maps/a_b_c.png"));
@@ -397,27 +431,29 @@ TEST(ToolIo, PicturesAreDrawnFromAnyWorkingFolderWithoutAWindow)
 {
     const fs::path dir = test_util::make_temp_dir("cwd");
     const std::string grd = checkable_level(dir, "walk.grd");
+    if (const std::string why = test_util::name_too_long(grd); !why.empty())
+        GTEST_SKIP() << why;
     // A working folder whose path is far longer than 1024 bytes.
     fs::path deep = dir;
     for (int i = 0; i < 6; i++)
         deep /= std::string(200, char('a' + i));
     fs::create_directories(deep);
     const std::string maps = (dir / "maps").string();
-    const std::string map_args = " --brief --map " + q(BD_GAME_DIR) + " " + q(maps) + " " + q(grd);
+    const std::string map_args = " --brief --map " + shell_word(BD_GAME_DIR) + " " + shell_word(maps) + " " + shell_word(grd);
     struct Case {
         const char* what;
         std::string command;
     };
     const Case cases[] = {
-        {"a long path", "cd " + q(deep.string()) + " && " + tool("lvlcheck") + map_args},
+        {"a long path", "cd " + shell_word(deep.string()) + " && " + tool("lvlcheck") + map_args},
         {"a deleted folder",
-         "mkdir " + q((dir / "gone").string()) + " && cd " + q((dir / "gone").string()) + " && rmdir " +
-             q((dir / "gone").string()) + " && " + tool("lvlcheck") + map_args},
+         "mkdir " + shell_word((dir / "gone").string()) + " && cd " + shell_word((dir / "gone").string()) + " && rmdir " +
+             shell_word((dir / "gone").string()) + " && " + tool("lvlcheck") + map_args},
         // A video driver of the user's that cannot open here: the checker draws offscreen.
         {"a video driver named", "SDL_VIDEODRIVER=x11 DISPLAY= " + tool("lvlcheck") + map_args},
         {"a video driver named, first views",
-         "SDL_VIDEODRIVER=x11 DISPLAY= " + tool("lvlcheck --brief --shots ") + q(BD_GAME_DIR) + " " + q(maps) +
-             " " + q(grd)},
+         "SDL_VIDEODRIVER=x11 DISPLAY= " + tool("lvlcheck --brief --shots ") + shell_word(BD_GAME_DIR) + " " + shell_word(maps) +
+             " " + shell_word(grd)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,8 +476,8 @@ TEST(ToolIo, AMissingDataFolderIsToldWithTheReason)
     const std::string grd = checkable_level(dir, "walk.grd");
     const std::string none = (dir / "none").string();
     std::string err;
-    EXPECT_EQ(test_util::run_tool(tool("lvlcheck --map ") + q(none) + " " + q((dir / "maps").string()) + " " +
-                                      q(grd), nullptr, &err), 2);
+    EXPECT_EQ(test_util::run_tool(tool("lvlcheck --map ") + shell_word(none) + " " + shell_word((dir / "maps").string()) + " " +
+                                      shell_word(grd), nullptr, &err), 2);
     EXPECT_EQ(err, "lvlcheck: cannot load the pictures of " + none + ": " + strerror(ENOENT) + "\n");
 }
 

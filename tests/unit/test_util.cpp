@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "game.h"
 
 namespace test_util {
 
@@ -83,11 +87,29 @@ std::string shell_word(const std::string& path)
     return word + "'";
 }
 
+std::string name_too_long(const std::string& path)
+{
+    // At most the path less its leading '/', its extension giving way to the picture's.
+    const size_t bytes = path.size() - (path.compare(0, 1, "/") == 0 ? 1 : 0);
+    if (bytes <= NAME_MAX)
+        return std::string();
+    return path + ": a file name made of this path would be " + std::to_string(bytes) +
+           " bytes, over this machine's " + std::to_string(NAME_MAX) + " (the build path is too long)";
+}
+
+std::string level_path_too_long(const std::string& path)
+{
+    if (path.size() < PATH_SIZE)
+        return std::string();
+    return path + ": " + std::to_string(path.size()) + " bytes, over the game's " +
+           std::to_string(PATH_SIZE - 1) + "-byte level path (the build path is too long)";
+}
+
 int run_tool(const std::string& command, std::string* out, std::string* err)
 {
     const std::string o = capture_path("out");
     const std::string e = capture_path("err");
-    const int rc = system((command + " >\"" + o + "\" 2>\"" + e + "\"").c_str());
+    const int rc = system((command + " >" + shell_word(o) + " 2>" + shell_word(e)).c_str());
     const std::string out_text = take_file(o);
     const std::string err_text = take_file(e);
     if (out)
@@ -100,9 +122,19 @@ int run_tool(const std::string& command, std::string* out, std::string* err)
 int run_tool_merged(const std::string& command, std::string* out)
 {
     const std::string o = capture_path("out");
-    const int rc = system((command + " >\"" + o + "\" 2>&1").c_str());
+    const int rc = system((command + " >" + shell_word(o) + " 2>&1").c_str());
     *out = take_file(o);
     return exit_status(rc);
+}
+
+int open_descriptors()
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        n++;
+    }
+    return n;
 }
 
 std::string caught_stderr(void (*f)())

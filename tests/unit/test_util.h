@@ -48,6 +48,13 @@ std::filesystem::path make_temp_dir(const char* prefix);
 // path a test puts into a command goes through this.
 std::string shell_word(const std::string& path);
 
+// A long build path meets two limits of the machine: a file name holds at most 255 bytes
+// (the checker names its pictures after the level's path, its folders joined by '_'), and the
+// game takes a level path of at most 255 bytes. Each gives the reason a test meeting that
+// limit skips (GTEST_SKIP() << why), or an empty string when path fits.
+std::string name_too_long(const std::string& path);
+std::string level_path_too_long(const std::string& path);
+
 // Runs command through the shell with its output and error streams each caught in a file
 // of its own; the exit status (-1 when it did not exit), and what each stream held where
 // out or err is given.
@@ -55,6 +62,10 @@ int run_tool(const std::string& command, std::string* out, std::string* err);
 
 // As run_tool, with both streams caught together in the order they were written.
 int run_tool_merged(const std::string& command, std::string* out);
+
+// How many file descriptors this process holds open: the same before and after a call
+// that must leave no file open.
+int open_descriptors();
 
 // Runs f in this process and returns what it wrote on the standard error stream.
 std::string caught_stderr(void (*f)());

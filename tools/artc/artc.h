@@ -39,5 +39,6 @@ int art_from_picture(const ArtPicture& pic, std::string* text, std::string* err)
 
 // Painted pictures ---------------------------------------------------------------
 
-// Paints the named large picture (logo, bg or crest) into pic; 0 for an unknown name.
+// Paints the named large picture (logo, bg or crest) into pic; 0 for an unknown name, -1
+// when the title's strokes overflow the painter's table (the picture would miss letters).
 int paint_picture(const char* name, ArtPicture* pic);

@@ -73,8 +73,13 @@ int main(int argc, char** argv)
     if (!strcmp(cmd, "check") && argc == 3)
         return load_source(argv[2], &pic) ? 0 : 1;
     if (!strcmp(cmd, "paint") && argc == 4) {
-        if (!paint_picture(argv[2], &pic)) {
+        const int painted = paint_picture(argv[2], &pic);
+        if (painted == 0) {
             fprintf(stderr, "artc: no painter named %s (logo, bg, crest)\n", argv[2]);
+            return 1;
+        }
+        if (painted < 0) {
+            fprintf(stderr, "artc: paint %s: more strokes than the painter's table holds\n", argv[2]);
             return 1;
         }
         return write_picture(argv[3], pic) ? 0 : 1;

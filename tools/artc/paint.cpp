@@ -26,14 +26,17 @@ constexpr float THORN_STEP = 26.0f;
 
 Seg segs[MAX_SEGS];
 int seg_count;
+int segs_lost;  // strokes the full table could not take: the title would miss letters
 
 // Where the glyph being built sits, in pixels.
 float pen_x;
 
 void add_seg(float x0, float y0, float x1, float y1)
 {
-    if (seg_count >= MAX_SEGS)
+    if (seg_count >= MAX_SEGS) {
+        segs_lost++;
         return;
+    }
     segs[seg_count++] = {pen_x + x0 * TITLE_UNIT_X, TITLE_TOP + y0 * TITLE_UNIT_Y,
                          pen_x + x1 * TITLE_UNIT_X, TITLE_TOP + y1 * TITLE_UNIT_Y};
 }
@@ -374,6 +377,7 @@ void paint_crest(ArtPicture* pic)
 
 int paint_picture(const char* name, ArtPicture* pic)
 {
+    segs_lost = 0;
     if (!strcmp(name, "logo"))
         paint_logo(pic);
     else if (!strcmp(name, "bg"))
@@ -382,5 +386,5 @@ int paint_picture(const char* name, ArtPicture* pic)
         paint_crest(pic);
     else
         return 0;
-    return 1;
+    return segs_lost ? -1 : 1;
 }
