@@ -188,6 +188,27 @@ void platform_entry(int* argc, char*** argv)
             if (char* whole = narrow(full))
                 args[2] = whole;
     }
+    // With the recorded-run options the line is a list of options (demo.h), and the file
+    // after each of --run, --record, --replay and --trace means the caller's folder too.
+    static const char* const extended[] = {"--record", "--replay", "--trace", "--timedemo"};
+    static const char* const valued[] = {"--run", "--record", "--replay", "--trace"};
+    int listed = 0;
+    for (int i = 1; ok && i < n; i++)
+        for (const char* e : extended)
+            listed |= strcmp(args[i], e) == 0;
+    for (int i = 1; listed && i + 1 < n; i++) {
+        int takes = 0;
+        for (const char* v : valued)
+            takes |= strcmp(args[i], v) == 0;
+        if (!takes || strncmp(args[i + 1], "--", 2) == 0)
+            continue;
+        wchar_t full[WIDE_PATH];
+        const DWORD len = GetFullPathNameW(wide[i + 1], WIDE_PATH, full, nullptr);
+        if (len > 0 && len < WIDE_PATH)
+            if (char* whole = narrow(full))
+                args[i + 1] = whole;
+        i++;
+    }
     if (ok) {
         *argc = n;
         *argv = args;

@@ -20,8 +20,9 @@ void platform_catch_stop(void (*handler)(int));
 
 // The first thing SDL_main does. Elsewhere nothing; on Windows: argc and argv become the
 // process's own command line split as Windows splits it, in UTF-8 (the start-up layer's
-// copy is in the system's code page); a "--run" path is made absolute against the caller's
-// folder; the working folder becomes the program's, where the data tree is; and when the
-// start-up layer could not make "stderr.txt" beside the program, the error stream goes to
+// copy is in the system's code page); a "--run" path (and the files of the recorded-run
+// options) is made absolute against the caller's folder; the working folder becomes the
+// program's, where the data tree is; and when the start-up layer could not make
+// "stderr.txt" beside the program, the error stream goes to
 // %LOCALAPPDATA%\Brambledash\stderr.txt instead.
 void platform_entry(int* argc, char*** argv);

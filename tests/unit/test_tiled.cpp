@@ -797,12 +797,12 @@ TEST(TiledFiles, ContentDecidesAndIsSaid)
         const std::string in = d + "/" + c.file;
         EXPECT_EQ(grdc(std::string(c.cmd) + " " + q(in) + " " + q(d + "/out")), 1) << c.file;
         EXPECT_EQ(grdc(std::string(c.cmd) + " " + q(in) + " " + q(d + "/out"), &err), 1);
-        // Messages show a path's bytes beyond ASCII escaped.
-        EXPECT_NE(err.find(text_visible(in) + ": " + c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << err;
+        EXPECT_NE(err.find(in + ": " + c.says), std::string::npos) << "wanted: " << c.says << "\ngot: " << err;
         EXPECT_FALSE(fs::exists(d + "/out")) << c.file;
     }
     EXPECT_EQ(grdc("tmx " + q(walk) + " " + q(d + "/k.tmx") + " --kit " + q(d + "/nowhere"), &err), 1);
-    EXPECT_NE(err.find("--kit " + d + "/nowhere: not the Tiled kit's folder (no brambledash-tiles.tsx there)"),
+    // The option's word is shown as messages show bytes beyond ASCII.
+    EXPECT_NE(err.find("--kit " + text_visible(d) + "/nowhere: not the Tiled kit's folder (no brambledash-tiles.tsx there)"),
               std::string::npos) << err;
     EXPECT_FALSE(fs::exists(d + "/k.tmx"));
     EXPECT_EQ(grdc("tmx " + q(walk) + " " + q(d + "/k.tmx") + " --kit " + q(kit), &err), 0) << err;
