@@ -39,7 +39,17 @@ apt_opts=(
 if [ ! -f "$prefix/complete" ]; then
   echo "== SDL for Windows from Debian's sources (once)"
   rm -rf "$sdl"
-  mkdir -p "$sdl"/apt/parts "$sdl"/apt/lists/partial "$sdl"/apt/cache/archives/partial "$sdl"/src
+  mkdir -p "$sdl"/apt/parts "$sdl"/apt/lists/partial "$sdl"/apt/cache/archives/partial
+  # SDL 2's CMake copies its headers by commands it does not quote, which a path holding a
+  # quote or a blank breaks: its sources and builds then go to a scratch folder of a plain
+  # name, and only the installed libraries come back into "$sdl".
+  work=$sdl
+  case $sdl in
+    *[!A-Za-z0-9/._+-]*)
+      work=$(mktemp -d /tmp/brambledash-sdl.XXXXXX)
+      trap 'rm -rf "$work"' EXIT ;;
+  esac
+  mkdir -p "$work"/src
   keyring=/usr/share/keyrings/debian-archive-keyring.gpg
   {
     echo "deb-src [signed-by=$keyring] $mirror bookworm main"
@@ -52,30 +62,35 @@ if [ ! -f "$prefix/complete" ]; then
     exit 1
   fi
   for s in "${sources[@]}"; do
-    if ! (cd "$sdl"/src && apt-get "${apt_opts[@]}" source "$s") >"$sdl"/src/fetch.log 2>&1; then
-      cat "$sdl"/src/fetch.log >&2
+    if ! (cd "$work"/src && apt-get "${apt_opts[@]}" source "$s") >"$sdl"/fetch.log 2>&1; then
+      cat "$sdl"/fetch.log >&2
       echo "scripts/windows.sh: cannot get the Debian source package ${s%/*} of ${s#*/} from $mirror through apt" >&2
       exit 1
     fi
   done
-  sdl2_src=$(find "$sdl"/src -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*')
-  compat_src=$(find "$sdl"/src -mindepth 1 -maxdepth 1 -type d -name 'sdl12-compat-*')
+  sdl2_src=$(find "$work"/src -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*')
+  compat_src=$(find "$work"/src -mindepth 1 -maxdepth 1 -type d -name 'sdl12-compat-*')
   toolchain=(-DCMAKE_TOOLCHAIN_FILE="$source_dir"/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc)
+    -DCMAKE_INSTALL_PREFIX="$work"/prefix -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc)
   echo "building $(basename "$sdl2_src") for Windows"
-  cmake -S "$sdl2_src" -B "$sdl"/build-sdl2 -G Ninja "${toolchain[@]}" -DSDL_STATIC=OFF -DSDL_TEST=OFF >"$sdl"/sdl2.log 2>&1 &&
-    ninja -C "$sdl"/build-sdl2 -j"$jobs" install >>"$sdl"/sdl2.log 2>&1 ||
+  cmake -S "$sdl2_src" -B "$work"/build-sdl2 -G Ninja "${toolchain[@]}" -DSDL_STATIC=OFF -DSDL_TEST=OFF >"$sdl"/sdl2.log 2>&1 &&
+    ninja -C "$work"/build-sdl2 -j"$jobs" install >>"$sdl"/sdl2.log 2>&1 ||
     { tail -30 "$sdl"/sdl2.log >&2; echo "scripts/windows.sh: SDL 2 did not build (log: $sdl/sdl2.log)" >&2; exit 1; }
   echo "building $(basename "$compat_src") for Windows"
-  cmake -S "$compat_src" -B "$sdl"/build-sdl12 -G Ninja "${toolchain[@]}" -DSDL12TESTS=OFF \
-    -DSDL2_INCLUDE_DIR="$prefix"/include/SDL2 >"$sdl"/sdl12.log 2>&1 &&
-    ninja -C "$sdl"/build-sdl12 -j"$jobs" install >>"$sdl"/sdl12.log 2>&1 ||
+  cmake -S "$compat_src" -B "$work"/build-sdl12 -G Ninja "${toolchain[@]}" -DSDL12TESTS=OFF \
+    -DSDL2_INCLUDE_DIR="$work"/prefix/include/SDL2 >"$sdl"/sdl12.log 2>&1 &&
+    ninja -C "$work"/build-sdl12 -j"$jobs" install >>"$sdl"/sdl12.log 2>&1 ||
     { tail -30 "$sdl"/sdl12.log >&2; echo "scripts/windows.sh: sdl12-compat did not build (log: $sdl/sdl12.log)" >&2; exit 1; }
   # Release builds keep their symbols; a player needs none (a third of SDL2.dll).
-  x86_64-w64-mingw32-strip --strip-unneeded "$prefix"/bin/SDL.dll "$prefix"/bin/SDL2.dll
-  mkdir -p "$prefix"/licenses
-  cp "$sdl2_src"/LICENSE.txt "$prefix"/licenses/SDL2.txt
-  cp "$compat_src"/LICENSE.txt "$prefix"/licenses/sdl12-compat.txt
+  x86_64-w64-mingw32-strip --strip-unneeded "$work"/prefix/bin/SDL.dll "$work"/prefix/bin/SDL2.dll
+  mkdir -p "$work"/prefix/licenses
+  cp "$sdl2_src"/LICENSE.txt "$work"/prefix/licenses/SDL2.txt
+  cp "$compat_src"/LICENSE.txt "$work"/prefix/licenses/sdl12-compat.txt
+  if [ "$work" != "$sdl" ]; then
+    cp -a "$work"/prefix "$prefix"
+    rm -rf "$work"
+    trap - EXIT
+  fi
   printf '%s\n' "$(basename "$sdl2_src")" "$(basename "$compat_src")" >"$prefix"/complete
 fi
 echo "SDL for Windows: $(tr '\n' ' ' <"$prefix"/complete)(in $prefix)"
