@@ -27,6 +27,9 @@ foreach(tool mkicon mkico)
   set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${BD_WIN_TOOLS}/${tool})
 endforeach()
 enable_language(RC)
+# windres hands its preprocessor a command line in which a quote of a path is not escaped,
+# so the script goes in on the standard input, with no include folder (it needs none).
+set(CMAKE_RC_COMPILE_OBJECT "<CMAKE_RC_COMPILER> <DEFINES> <FLAGS> -O coff -o <OBJECT> < <SOURCE>")
 
 # The compatibility layer and its start-up layer, which provides WinMain, splits the command
 # line, sends stdout and stderr to files beside the program and calls SDL_main.
@@ -109,7 +112,7 @@ if(BD_TESTS AND EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(win_units blit level pixel play font)
-  set(win_unit_sources tests/windows/unit_util.cpp)
+  set(win_unit_sources tests/unit/test_util.cpp)
   foreach(u ${win_units})
     list(APPEND win_unit_sources tests/unit/test_${u}.cpp)
   endforeach()
