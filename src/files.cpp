@@ -227,7 +227,11 @@ SDL_Surface* load_picture_rw(SDL_RWops* rw, long long size)
         SDL_RWclose(rw);
         return nullptr;
     }
-    SDL_Surface* s = SDL_LoadBMP_RW(rw, 1);
+    return settle_picture(SDL_LoadBMP_RW(rw, 1));
+}
+
+SDL_Surface* settle_picture(SDL_Surface* s)
+{
     if (s)
         s = drop_alpha(s);
     if (s) {

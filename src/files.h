@@ -23,6 +23,10 @@ const char* bmp_header_fault(const Uint8* head, size_t n, long long size);
 // Decodes the BMP of size bytes that rw reads from its start, after the header check; null
 // when it is refused or SDL cannot decode it (SDL_GetError says why). Always closes rw.
 SDL_Surface* load_picture_rw(SDL_RWops* rw, long long size);
+// What the game makes of a picture SDL has just decoded (null passes through): no alpha
+// channel but in the browser, the bits of no channel cleared, each white pixel the one
+// white its format maps. s is freed or returned; null when memory runs out.
+SDL_Surface* settle_picture(SDL_Surface* s);
 // The same on a BMP held in memory.
 SDL_Surface* load_picture_mem(const void* data, size_t size);
 // A picture file through open_regular and the header check: the game's one way to load a

@@ -1187,14 +1187,16 @@ TEST_F(Play, SpritesShowTheirCurrentImageWithWhiteLeftOut)
 
 // Every sprite is keyed with white as its own picture maps it, drawn whole or mirrored: a
 // 16-bit, 15-bit, palettized or 32-bit sprite's white is not the screen's. A palette
-// without white keeps its lightest colour.
+// without white keeps its lightest colour. Each sprite is made as the game loads a picture
+// of that format: a 32-bit one with alpha is drawn without it, and the compatibility layer
+// of the Windows build would ignore the key of one that kept it.
 TEST_F(Play, SpritesAreKeyedWithTheirOwnWhiteInEveryFormat)
 {
     using namespace test_util;
     for (const picture_format_name& pf : picture_formats) {
         for (const SpriteCase& c : sprite_cases) {
-            SCOPED_TRACE(std::string(pf.name) + ", " + c.name);
-            SDL_Surface* white = picture_as(pf.format, FIGURE_W, FIGURE_H, 255, 255, 255);
+            SCOPED_TRACE(std::string(pf.name) + " as loaded, " + c.name);
+            SDL_Surface* white = loaded_picture_as(pf.format, FIGURE_W, FIGURE_H, 255, 255, 255);
             made.push_back(white);
             SDL_Surface* set_a[EVIL_SET_FRAMES] = {};
             place_only(c, white, set_a);

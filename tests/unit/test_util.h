@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,9 +32,14 @@ extern const picture_format_name picture_formats[6];
 // red, green and blue, and r, g, b; in the one without white, 250, 250, 250 takes white's
 // place wherever it would be.
 SDL_Surface* picture_as(picture_format format, int w, int h, Uint8 r, Uint8 g, Uint8 b);
+// The same picture as the game keeps it once loaded (settle_picture): the 32-bit one
+// without its alpha channel, as every picture the game draws.
+SDL_Surface* loaded_picture_as(picture_format format, int w, int h, Uint8 r, Uint8 g, Uint8 b);
 
 // The whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
+// The rest of f, from where it stands, as bytes; f is closed.
+std::string read_rest(FILE* f);
 
 // Makes path hold exactly the given bytes; a test failure, and false, when it cannot be
 // written (ASSERT_TRUE on the result where the test cannot go on without the file).
