@@ -1,6 +1,6 @@
-// test_util.cpp: the helpers of test_util.h that need no POSIX call (whole files in and out,
-// pictures in each pixel format): the unit tests built for Windows link these too;
-// test_util_posix.cpp holds the rest.
+// test_util.cpp: the helpers of test_util.h that need no POSIX call (whole files in and
+// out, the level path limit, pictures in each pixel format), which the unit tests built for
+// Windows link too; test_util_posix.cpp holds the rest.
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "files.h"
+#include "game.h"
 
 namespace test_util {
 
@@ -46,6 +47,14 @@ bool write_file(const std::string& path, const void* data, size_t n)
 bool write_file(const std::string& path, const std::string& data)
 {
     return write_file(path, data.data(), data.size());
+}
+
+std::string level_path_too_long(const std::string& path)
+{
+    if (path.size() < PATH_SIZE)
+        return std::string();
+    return path + ": " + std::to_string(path.size()) + " bytes, over the game's " +
+           std::to_string(PATH_SIZE - 1) + "-byte level path (the build path is too long)";
 }
 
 const picture_format_name picture_formats[6] = {

@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game.h"
-
 namespace test_util {
 
 namespace {
@@ -58,14 +56,6 @@ std::string name_too_long(const std::string& path)
         return std::string();
     return path + ": a file name made of this path would be " + std::to_string(bytes) +
            " bytes, over this machine's " + std::to_string(NAME_MAX) + " (the build path is too long)";
-}
-
-std::string level_path_too_long(const std::string& path)
-{
-    if (path.size() < PATH_SIZE)
-        return std::string();
-    return path + ": " + std::to_string(path.size()) + " bytes, over the game's " +
-           std::to_string(PATH_SIZE - 1) + "-byte level path (the build path is too long)";
 }
 
 int run_tool(const std::string& command, std::string* out, std::string* err)

@@ -4,8 +4,6 @@
 // usage: framedump.exe [--seed N] DATA_DIR OUT_DIR
 #include <SDL.h>
 
-#include <direct.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,19 +44,6 @@ int main(int argc, char* argv[])
     }
     out_dir = argv[a + 1];
     _putenv_s("SDL_VIDEODRIVER", "dummy");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "framedump: SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, 32, 0);
-    if (!front || _chdir(argv[a]) != 0) {
-        fprintf(stderr, "%s: no screen, or no such folder\n", argv[a]);
-        return 1;
-    }
-    if (!draw_scenes(seed, save)) {
-        fprintf(stderr, "%s: the pictures or the first level are missing\n", argv[a]);
-        return 1;
-    }
-    SDL_Quit();
-    return failed;
+    const int status = dump_scenes(argv[a], 32, seed, save);
+    return status ? status : failed;
 }

@@ -62,19 +62,6 @@ int main(int argc, char* argv[])
         return 1;
     out_dir = argv[a + 1][0] == '/' ? argv[a + 1] : std::string(here) + "/" + argv[a + 1];
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "framedump: SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, DUMP_DEPTH, 0);
-    if (!front || chdir(argv[a]) != 0) {
-        fprintf(stderr, "%s: no screen, or no such folder\n", argv[a]);
-        return 1;
-    }
-    if (!draw_scenes(seed, save)) {
-        fprintf(stderr, "%s: the pictures or the first level are missing\n", argv[a]);
-        return 1;
-    }
-    SDL_Quit();
-    return failed;
+    const int status = dump_scenes(argv[a], DUMP_DEPTH, seed, save);
+    return status ? status : failed;
 }

@@ -5,7 +5,14 @@
 // exactly where a text takes a random colour.
 #include "scenes.h"
 
+#include <cstdio>
 #include <cstdlib>
+#ifdef _WIN32
+#include <direct.h>
+#define chdir _chdir
+#else
+#include <unistd.h>
+#endif
 
 #include "game.h"
 #include "interface.h"
@@ -133,4 +140,23 @@ int draw_scenes(unsigned seed, frame_sink sink)
         draw_one(credits_name(i), seed, sink);
     rls();
     return 1;
+}
+
+int dump_scenes(const char* data_dir, int depth, unsigned seed, frame_sink sink)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "framedump: SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, depth, 0);
+    if (!front || chdir(data_dir) != 0) {
+        fprintf(stderr, "%s: no screen, or no such folder\n", data_dir);
+        return 1;
+    }
+    if (!draw_scenes(seed, sink)) {
+        fprintf(stderr, "%s: the pictures or the first level are missing\n", data_dir);
+        return 1;
+    }
+    SDL_Quit();
+    return 0;
 }

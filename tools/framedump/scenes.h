@@ -11,3 +11,8 @@ typedef void (*frame_sink)(const char* name, SDL_Surface* screen);
 // every scene, seeding rand() with seed before each frame, and hands each to sink. 0 when
 // a picture or the first level is missing.
 int draw_scenes(unsigned seed, frame_sink sink);
+
+// The whole dump: SDL started, a screen of depth bits as front, data_dir as the working
+// directory, draw_scenes, SDL shut. 0 when every scene was drawn; 1, the reason on stderr,
+// when SDL, the folder, a picture or the first level fails. (What sink meets is its own.)
+int dump_scenes(const char* data_dir, int depth, unsigned seed, frame_sink sink);
