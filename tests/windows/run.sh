@@ -34,7 +34,7 @@ start_menu=$(dirname "$local_app")/Roaming/Microsoft/Windows/Start\ Menu/Program
 desktop=$(dirname "$(dirname "$local_app")")/Desktop
 
 echo "== the program's icon: 16 to 256 pixels, inside the program"
-sizes=$(identify "$out/icons/brambledash.ico" | awk '{print $3}' | tr '\n' ' ')
+sizes=$(identify -format '%wx%h ' "$out/icons/brambledash.ico")
 [ "$sizes" = "16x16 24x24 32x32 48x48 64x64 128x128 256x256 " ] || e2e_fail "the icon holds $sizes"
 # The program's resources hold the icon: its 256-pixel picture is in the program whole.
 exe_hex=$(od -An -tx1 -v "$out/win/brambledash.exe" | tr -d ' \n')
