@@ -162,6 +162,12 @@ int platform_remove(const char* path)
 
 // The C runtime turns a console's Ctrl+C into SIGINT and Ctrl+Break into SIGBREAK; a
 // window program has a console only when it joins its caller's (platform_entry).
+int platform_chdir(const char* path)
+{
+    wchar_t wide[WIDE_PATH];
+    return widen(path, wide) && SetCurrentDirectoryW(wide);
+}
+
 void platform_catch_stop(void (*handler)(int))
 {
     signal(SIGINT, handler);
@@ -374,6 +380,11 @@ int platform_replace(const char* tmp, const char* path)
 int platform_remove(const char* path)
 {
     return remove(path) == 0;
+}
+
+int platform_chdir(const char* path)
+{
+    return chdir(path) == 0;
 }
 
 void platform_catch_stop(void (*handler)(int))

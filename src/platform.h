@@ -28,6 +28,9 @@ FILE* platform_create_temp(char* tmpl, const char* path);
 int platform_replace(const char* tmp, const char* path);
 int platform_remove(const char* path);
 
+// Makes the folder path (UTF-8) the working one; 0 when it cannot be.
+int platform_chdir(const char* path);
+
 // Has SIGINT and SIGTERM call handler (on Windows also a console's Ctrl+C, Ctrl+Break and
 // its closing), from whatever thread the system delivers them on.
 void platform_catch_stop(void (*handler)(int));

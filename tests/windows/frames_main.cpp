@@ -2,6 +2,9 @@
 // Windows build and written as the Linux dump writes them (a 24-bit copy through
 // SDL_SaveBMP), for tests/windows/run.sh to compare byte for byte.
 // usage: framedump.exe [--seed N] DATA_DIR OUT_DIR
+#include <windows.h>
+#include <shellapi.h>
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -30,8 +33,28 @@ static void save(const char* name, SDL_Surface* screen)
     SDL_FreeSurface(rgb);
 }
 
+// The command line as Windows splits it, in UTF-8 (main's copy is in the system's code page,
+// which cannot say every letter of a path); kept for the whole run.
+static char** utf8_args(int* argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    char** out = wide ? static_cast<char**>(calloc(size_t(count) + 1, sizeof(char*))) : nullptr;
+    for (int i = 0; out && i < count; i++) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        out[i] = n > 0 ? static_cast<char*>(malloc(size_t(n))) : nullptr;
+        if (!out[i] || WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, out[i], n, nullptr, nullptr) <= 0)
+            return argv;
+    }
+    if (!out)
+        return argv;
+    *argc = count;
+    return out;
+}
+
 int main(int argc, char* argv[])
 {
+    argv = utf8_args(&argc, argv);
     unsigned seed = 1;
     int a = 1;
     if (a + 1 < argc && strcmp(argv[a], "--seed") == 0) {

@@ -7,16 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#ifdef _WIN32
-#include <direct.h>
-#define chdir _chdir
-#else
-#include <unistd.h>
-#endif
 
 #include "game.h"
 #include "interface.h"
 #include "level.h"
+#include "platform.h"
 
 namespace {
 
@@ -149,7 +144,7 @@ int dump_scenes(const char* data_dir, int depth, unsigned seed, frame_sink sink)
         return 1;
     }
     front = SDL_SetVideoMode(SCREEN_W, SCREEN_H, depth, 0);
-    if (!front || chdir(data_dir) != 0) {
+    if (!front || !platform_chdir(data_dir)) {
         fprintf(stderr, "%s: no screen, or no such folder\n", data_dir);
         return 1;
     }
