@@ -7,8 +7,11 @@
 # shortcut and uninstall entry, the installed game, silent uninstall leaving nothing).
 # Every step waits for what the screen (or the file system) shows, never a fixed time.
 # usage: tests/windows/run.sh BUILD     (scripts/windows.sh --test builds BUILD first)
-# Exit 77 when Wine, Xvfb or the screenshot tools are missing (tests/windows/wine.sh). Ctrl+C is not tested: a signal
-# to Wine's process does not reach a window program.
+# Exit 77 when Wine, Xvfb or the screenshot tools are missing (tests/windows/wine.sh).
+# Ctrl+C is not tested: under Wine no console control event reaches a window program (a
+# SIGINT to its Wine process, which is how Wine hands a console's Ctrl+C to a console
+# program, is not passed on to it, nor is GenerateConsoleCtrlEvent from the console it
+# attached to).
 set -euo pipefail
 [ $# = 1 ] || { echo "usage: tests/windows/run.sh BUILD" >&2; exit 2; }
 out=$(cd "$1" && pwd)
