@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "files.h"
 #include "game.h"
@@ -23,15 +25,27 @@ std::string read_rest(FILE* f)
     return out;
 }
 
+// fopen of a UTF-8 path: on Windows fopen takes the system's code page, which cannot say
+// every letter of a build path.
+static FILE* open_path(const std::string& path, const char* mode)
+{
+#ifdef _WIN32
+    const std::wstring wide_mode(mode, mode + strlen(mode));
+    return _wfopen(std::filesystem::u8path(path).c_str(), wide_mode.c_str());
+#else
+    return fopen(path.c_str(), mode);
+#endif
+}
+
 std::string read_file(const std::string& path)
 {
-    FILE* f = fopen(path.c_str(), "rb");
+    FILE* f = open_path(path, "rb");
     return f ? read_rest(f) : std::string();
 }
 
 bool write_file(const std::string& path, const void* data, size_t n)
 {
-    FILE* f = fopen(path.c_str(), "wb");
+    FILE* f = open_path(path, "wb");
     if (!f) {
         ADD_FAILURE() << "cannot write " << path;
         return false;
