@@ -76,13 +76,14 @@ say "$(grep -E '^\[  PASSED  \]' "$T/unit.txt")"
 # The game ----------------------------------------------------------------------------------
 
 WINDOW=""
-# launch DIR EXE ARGS...: starts the game from folder DIR; its status goes to $T/status.
+# launch DIR EXE ARGS...: starts the game from folder DIR; its status goes where
+# e2e_wait_exit reads it.
 launch()
 {
   local dir=$1 exe=$2
   shift 2
-  rm -f "$T/status"
-  (cd "$dir" && "$wine" "$exe" "$@"; echo $? >"$T/status.tmp"; mv "$T/status.tmp" "$T/status") >>"$log" 2>&1 &
+  rm -f "$E2E_TMP/status"
+  (cd "$dir" && "$wine" "$exe" "$@"; echo $? >"$E2E_TMP/status.part"; mv "$E2E_TMP/status.part" "$E2E_TMP/status") >>"$log" 2>&1 &
   GAME_PID=$!
   WINDOW=""
   for _ in $(seq 300); do
@@ -143,20 +144,11 @@ is_other_intro()
     [ "$(ink "$1" 75 75 480 16)" = 0 ]
 }
 not_intro() { mask "$T/$1.png" "$T/$1-mask.png"; [ "$(ink "$1" 150 95 440 40)" = 0 ] || ! is_first_intro "$1"; }
-# status_within SECONDS: the game's exit status once it has ended.
-status_within()
-{
-  for _ in $(seq $(( $1 * 10 ))); do
-    [ -e "$T/status" ] && { cat "$T/status"; return 0; }
-    sleep 0.1
-  done
-  e2e_fail "the game did not end within $1 s"
-}
 quit_clean()
 {
   e2e_key Escape
   local s
-  s=$(status_within 10)
+  s=$(e2e_wait_exit 10)
   [ "$s" = 0 ] || e2e_fail "exit status $s after Escape"
   GAME_PID=""
 }
@@ -281,7 +273,7 @@ g++ -O1 -o "$T/x11_close" "$src/tests/e2e/x11_close.cpp" -lX11 || e2e_fail "cann
 launch "$caller" "$exe"
 wait_screen menu 15 is_menu || e2e_fail "no start menu"
 "$T/x11_close" "$WINDOW"
-s=$(status_within 10)
+s=$(e2e_wait_exit 10)
 [ "$s" = 0 ] || e2e_fail "exit status $s after the window was closed"
 GAME_PID=""
 say "status 0"
