@@ -40,10 +40,24 @@ int to_string_sink(const uint8_t* data, size_t n, void* ctx)
 }
 
 ReplayWriter writer;
-// Where the frames are drawn. The search draws on a surface of one pixel: every blit is
-// clipped away, and the places a frame gives the figures (the contact tests' rectangles)
-// are those of the full screen, which the run's own trace is drawn on.
+// Where the frames are drawn. The search draws on a surface of one pixel, without the
+// background and the tiles: every blit is clipped away or left out, and the places a frame
+// gives the figures (the contact tests' rectangles, made of the figures' pictures) are
+// those of the full screen, which the run's own trace is drawn on.
 SDL_Surface* canvas;
+SDL_Surface* kept_tiles[TILE_SLOTS + 1];  // gfx, then bg[0], while the search draws without them
+
+void draw_bare(int bare)
+{
+    for (int i = 0; i < TILE_SLOTS; i++) {
+        if (bare)
+            kept_tiles[i] = gfx[i];
+        gfx[i] = bare ? nullptr : kept_tiles[i];
+    }
+    if (bare)
+        kept_tiles[TILE_SLOTS] = bg[0];
+    bg[0] = bare ? nullptr : kept_tiles[TILE_SLOTS];
+}
 
 void passes(int n, uint32_t word, int fired)
 {
@@ -278,6 +292,7 @@ const int beam_widths[] = {
 constexpr int PER_PLACE = 3;           // kept states on one hero state
 constexpr int BEAM_TICKS_MIN = 400;    // ticks a search may take at least
 constexpr int BEAM_TICKS_FACTOR = 4;   // and this many times the grandma-free path's ticks
+constexpr int STALL_TICKS = 120;       // ticks without coming nearer after which a beam gives up
 
 uint64_t snapshot_hash(const Snapshot& s)
 {
@@ -311,7 +326,8 @@ std::vector<int> beam_search(const std::vector<int>& dist, int width, int max_ti
     std::vector<uint8_t> on_place(size_t(HERO_SLOTS_ALL), 0);
     std::vector<uint64_t> hashes;
     std::vector<int> order;
-    for (int tick = 0; tick < max_ticks && !kept.empty(); tick++) {
+    int nearest = FAR, nearest_tick = 0;
+    for (int tick = 0; tick < max_ticks && !kept.empty() && tick - nearest_tick < STALL_TICKS; tick++) {
         made.clear();
         int done = -1;
         for (size_t k = 0; k < kept.size() && done < 0; k++) {
@@ -351,6 +367,10 @@ std::vector<int> beam_search(const std::vector<int>& dist, int width, int max_ti
             order[i] = int(i);
         std::stable_sort(order.begin(), order.end(),
                          [&made](int a, int b) { return made[size_t(a)].dist < made[size_t(b)].dist; });
+        if (!order.empty() && made[size_t(order[0])].dist < nearest) {
+            nearest = made[size_t(order[0])].dist;
+            nearest_tick = tick;
+        }
         std::vector<Node> next;
         next.reserve(size_t(width));
         hashes.clear();
@@ -428,12 +448,14 @@ int write_proof(const char* file, const _Level* loaded, const SearchResult& r, c
         SDL_Surface* dot = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, f->BitsPerPixel, f->Rmask, f->Gmask,
                                                 f->Bmask, f->Amask);
         canvas = dot ? dot : front;
+        draw_bare(1);
         for (int width : beam_widths) {
             restore(rest);
             way = beam_search(dist, width, ticks);
             if (!way.empty())
                 break;
         }
+        draw_bare(0);
         canvas = front;
         if (dot)
             SDL_FreeSurface(dot);
