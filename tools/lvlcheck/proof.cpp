@@ -1,12 +1,13 @@
-// proof.cpp: the checker's proof as a recorded run: the shortest path to the exit written
-// as a replay of the level given with --run (the start menu, the intro, then one tick a
-// move), and the tick trace the game must show playing it. The grandmas walk, and touch,
-// as in the game: each tick is run after the frames a 60 Hz display draws in its period,
-// drawn by the game's own map view (with the pictures loaded, since every contact is a
-// test of drawn rectangles). Where a grandma would take a life, the hero stops where it
-// last stood at rest before that and shoots the way it faces, then waits for the bullet,
-// once more each time; when shots do not help, it waits longer there instead, or at an
-// earlier rest, until it gets through.
+// proof.cpp: the checker's proof as a recorded run: a way to the exit written as a replay
+// of the level given with --run (the start menu, the intro, then one tick a move), and the
+// tick trace the game must show playing it. The grandmas walk, and touch, as in the game:
+// each tick is run after the frames a 60 Hz display draws in its period, drawn by the
+// game's own map view (with the pictures loaded, since every contact is a test of drawn
+// rectangles). The way is searched in that same play, tick by tick over saved and restored
+// game states (a beam, below), guided by the grandma-free search's distance to the exit, so
+// it waits, shoots, jumps over or steps back where a grandma is in the way and loses no
+// life. Invariant: a state holds everything a frame or a tick reads that changes in play
+// (Snapshot); everything else (the level's map, the pictures) stays as loaded.
 #include "proof.h"
 
 #include <cstdlib>
@@ -286,7 +287,7 @@ const int beam_moves[] = {
 constexpr int BEAM_MOVES = sizeof beam_moves / sizeof beam_moves[0];
 const int beam_widths[] = {
     8,    // enough where the grandmas are few
-    48,
+    48,   // enough for every shipped level
     256,  // the widest tried
 };
 constexpr int PER_PLACE = 3;           // kept states on one hero state
