@@ -21,9 +21,10 @@ if [ "${1:-}" = --serve ]; then
 fi
 
 cmake -S . -B "$out"/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DBD_TESTS=OFF -DBD_BENCH=OFF >/dev/null
-# The data tree, the icons (the page's favicon and its manifest's), and the desktop frame
-# dump that the browser frame test compares with.
-ninja -C "$out"/native -j"$jobs" game_data framedump install_files
+# The data tree, the icons (the page's favicon and its manifest's), the desktop frame dump
+# that the browser frame test compares with, and the desktop game and rplc that the
+# recorded-run tests and time demos play and compile replays with.
+ninja -C "$out"/native -j"$jobs" game_data framedump install_files rplc brambledash
 emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBD_WEB_DATA="$PWD/$out/native/game" -DBD_WEB_ICONS="$PWD/$out/native/packaging/icons" >/dev/null
 ninja -C "$out" -j"$jobs"

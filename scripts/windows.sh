@@ -8,7 +8,8 @@
 # (cmake/mingw-w64.cmake) and packed by CPack: brambledash-VERSION-win64.zip and
 # brambledash-VERSION-win64-setup.exe in "$out". Installs what is missing like scripts/setup.sh.
 # usage: scripts/windows.sh          build and pack, and print the sizes
-#        scripts/windows.sh --test   the same, then the tests under Wine (tests/windows/run.sh)
+#        scripts/windows.sh --test   the same, then the tests under Wine (tests/windows/run.sh,
+#                                    then the golden replays: tests/windows/replays.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
@@ -81,7 +82,7 @@ echo "SDL for Windows: $(tr '\n' ' ' <"$prefix"/complete)(in $prefix)"
 
 echo "== native tools and data tree"
 cmake -S . -B "$out"/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DBD_TESTS=OFF -DBD_BENCH=OFF >/dev/null
-ninja -C "$out"/native -j"$jobs" game_data framedump mkicon mkico
+ninja -C "$out"/native -j"$jobs" game_data framedump mkicon mkico rplc
 
 echo "== the game for Windows"
 BD_WIN_PREFIX="$prefix" cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source_dir"/cmake/mingw-w64.cmake \
@@ -97,5 +98,6 @@ for f in "brambledash-$version-win64.zip" "brambledash-$version-win64-setup.exe"
 done
 
 if [ "${1:-}" = --test ]; then
-  exec tests/windows/run.sh "$out"
+  tests/windows/run.sh "$out"
+  exec tests/windows/replays.sh "$out"
 fi

@@ -86,6 +86,11 @@ Uint32 alarm_period()
     return alarm_ms;
 }
 
+Uint32 alarm_due_at()
+{
+    return alarm_due;
+}
+
 unsigned alarm_firings()
 {
     return alarm_count;

@@ -37,5 +37,7 @@ void fire_alarm();
 // The armed callback (null when stopped) and its period in ms.
 SDL_TimerCallback alarm_callback();
 Uint32 alarm_period();
+// When the armed alarm is next due, in SDL_GetTicks time (a replay paced by its caller).
+Uint32 alarm_due_at();
 // How many callbacks the alarm has run since the program started.
 unsigned alarm_firings();

@@ -51,6 +51,9 @@ static int end_reason;
 // Recording.
 static OutFile out;
 static ReplayWriter writer;
+static ReplaySink memory_sink;       // the browser's: recording into memory, no file
+static void* memory_ctx;
+static int into_memory;              // this recording goes to memory_sink
 
 // Playback.
 static uint8_t* bytes;
@@ -196,6 +199,18 @@ static int sink(const uint8_t* data, size_t n, void*)
     return outfile_write(&out, data, n);
 }
 
+void demo_record_into(ReplaySink sink, void* ctx)
+{
+    memory_sink = sink;
+    memory_ctx = ctx;
+}
+
+int demo_records_into()
+{
+    return memory_sink != nullptr;
+}
+
+// path null: into the memory sink.
 static int start_recording(const char* path)
 {
     char why[WHY_SIZE];
@@ -210,6 +225,13 @@ static int start_recording(const char* path)
             return 0;
         }
         snprintf(h.run_name, sizeof h.run_name, "%s", custom_lvl);
+    }
+    into_memory = path == nullptr;
+    if (into_memory) {
+        if (!replay_write_begin(&writer, &h, memory_sink, memory_ctx))
+            return 0;  // the sink says why
+        demo_mode = DEMO_RECORD;
+        return 1;
     }
     if (!outfile_open(&out, path, why, sizeof why)) {
         fprintf(stderr, "%s: %s\n", PROGRAM, why);
@@ -314,6 +336,8 @@ int demo_start(const DemoCommand* cmd)
     timedemo = cmd->timedemo;
     if (cmd->record && !start_recording(cmd->record))
         return 0;
+    if (!cmd->record && !cmd->replay && memory_sink && !start_recording(nullptr))
+        return 0;
     if (cmd->replay) {
         file_name = cmd->replay;
         if (!check_replay(cmd, why, sizeof why)) {
@@ -329,7 +353,7 @@ int demo_start(const DemoCommand* cmd)
     }
     if (cmd->trace && !trace_start(cmd->trace, why, sizeof why)) {
         fprintf(stderr, "%s: %s\n", PROGRAM, why);
-        if (demo_mode == DEMO_RECORD)
+        if (demo_mode == DEMO_RECORD && !into_memory)
             outfile_abandon(&out);
         free(bytes);
         bytes = nullptr;
@@ -430,6 +454,31 @@ void demo_ended(int reason)
 {
     if (!end_reason)
         end_reason = reason;
+}
+
+// The browser cannot wait inside a pass (its SDL_Delay does nothing): it asks before each
+// display frame how many passes to run. The quiet passes before the next firing share the
+// frames left until it is due, as the waits above share the time; the firing pass runs once
+// it is due. Behind time (a slow machine, a recording at a higher frame rate) it catches up
+// by at most PASSES_A_FRAME passes a frame.
+static constexpr long long PASSES_A_FRAME = 64;
+
+int demo_passes_now(Uint32 frame_ms)
+{
+    if (demo_mode != DEMO_PLAY || timedemo || !playing || !alarm_callback())
+        return 1;
+    const long long quiet = replay_passes_to_fire(&reader);
+    if (quiet < 0)
+        return 1;
+    const Sint32 left = Sint32(alarm_due_at() - SDL_GetTicks());
+    long long n;
+    if (left <= 0) {
+        n = quiet + 1;
+    } else {
+        const long long frames = left / (frame_ms ? frame_ms : 1) + 1;  // this one counted
+        n = (quiet + frames - 1) / frames;
+    }
+    return int(n < PASSES_A_FRAME ? n : PASSES_A_FRAME);
 }
 
 // Level loads ----------------------------------------------------------------------------------
@@ -554,7 +603,9 @@ void demo_stop()
         if (!end_reason)
             end_reason = cur_scr == SCR_MENU ? END_EXIT : END_OTHER;
         const int wrote = replay_write_end(&writer, uint8_t(end_reason));
-        if (!wrote) {
+        if (into_memory) {
+            failed = !wrote;  // the sink has said why
+        } else if (!wrote) {
             outfile_abandon(&out);
             fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, file_name, strerror(out.err ? out.err : 5));
             failed = 1;

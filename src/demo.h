@@ -30,6 +30,15 @@ constexpr int DEMO_RECORD = 1;  // they do, and each pass is written down
 constexpr int DEMO_PLAY = 2;    // a recording drives it
 extern int demo_mode;
 
+// The browser records every game into memory: with a sink set (null: none), a game whose
+// command line names no --record or --replay file is recorded into it.
+void demo_record_into(ReplaySink sink, void* ctx);
+int demo_records_into();
+// A caller that cannot wait inside a pass (the browser) paces a replay itself: how many
+// passes to run now so that the recorded pace holds, frame_ms being the time until its
+// next chance; 0 to wait. 1 when no replay plays at the recorded pace.
+int demo_passes_now(Uint32 frame_ms);
+
 // Reads the command line into cmd; 0, with the reason on stderr, when it is refused.
 int demo_command_line(int argc, char* argv[], DemoCommand* cmd);
 // Once the --run level is settled (custom_level): starts the trace, opens the recording

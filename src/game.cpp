@@ -159,17 +159,15 @@ int game_start(int argc, char* argv[])
         return 1;
     // With the new options the --run level is settled first, so that a recording names it
     // and a replay that cannot play is refused before a window opens.
-    if (cmd.extended && cmd.run)
+    // The browser records every game (demo_record_into), so it starts the recording too.
+    const int demo = cmd.extended || demo_records_into();
+    if (demo && cmd.run)
         read_run_path(cmd.run);
-    if (cmd.extended && !demo_start(&cmd))
+    if (demo && !demo_start(&cmd))
         return 1;
     if (cmd.timedemo) {
         // As fast as the machine draws, whatever the player's own setting.
-#ifdef _WIN32
-        _putenv_s("SDL12COMPAT_SYNC_TO_VBLANK", "0");
-#else
-        setenv("SDL12COMPAT_SYNC_TO_VBLANK", "0", 1);
-#endif
+        platform_set_env("SDL12COMPAT_SYNC_TO_VBLANK", "0");
     }
     // Library defaults that suit a pixel-art game; the player's own environment wins.
     platform_set_default("SDL12COMPAT_SCALE_METHOD", "nearest");
@@ -202,7 +200,7 @@ int game_start(int argc, char* argv[])
     SDL_WM_SetCaption(WINDOW_CAPTION, nullptr);
     SDL_JoystickEventState(1);
     stick = SDL_JoystickOpen(0);
-    if (!cmd.extended && cmd.run)
+    if (!demo && cmd.run)
         read_run_path(cmd.run);
 
     init();

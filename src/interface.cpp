@@ -1,4 +1,12 @@
 // interface.cpp: the start menu, the level intro screen and the credits screen.
+//
+// The menu's keys are read by the menu alarm (check_start_in), which keeps running while the
+// credits show, so Up, Down and Space act on the hidden menu there; the intro and the credits
+// read their keys every frame. Every text, place and colour of a screen is one row of its
+// table (main_page, set_page, intro_page, credits_page); the tests replay the random colours'
+// rand() calls with srand. The credits mix is defined per pixel (below, with one rand() a
+// pixel, columns outer); its fast form keeps that output bit for bit, and formats it does not
+// know take the plain form (test_screens.cpp holds both to the definition at every weight).
 #include "interface.h"
 
 #include <cmath>
@@ -309,6 +317,8 @@ static inline int mix_channel(const mix_tables* t, int x1, int x2)
 }
 
 // The change a rand() draw makes to a mapped value; it wraps like the 32-bit value it is.
+// It falls on the channel in the value's low bytes: blue on the desktop's screens, red in the
+// browser's RGBA, so there the nudged frames differ by definition (in pixels drawn from rand()).
 static inline Uint32 nudge(const mix_tables* t, Uint32 value, int odd, int b1, int r1, int g2)
 {
     if (odd) {

@@ -8,6 +8,7 @@
 // before the change.
 #include "platform.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,60 @@ void platform_set_default(const char* name, const char* value)
 {
     if (!getenv(name))
         _putenv_s(name, value);
+}
+
+void platform_set_env(const char* name, const char* value)
+{
+    _putenv_s(name, value);
+}
+
+int platform_write_in_place(const char*)
+{
+    return 0;
+}
+
+FILE* platform_create_temp(char* tmpl, const char*)
+{
+    wchar_t wide[WIDE_PATH];
+    const size_t n = strlen(tmpl);
+    if (n < 6 || !widen(tmpl, wide)) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    if (_wmktemp_s(wide, wcslen(wide) + 1) != 0) {
+        errno = EEXIST;
+        return nullptr;
+    }
+    // The six letters that made the name unique are ASCII: copied back, tmpl names the
+    // same file.
+    const size_t w = wcslen(wide);
+    for (int i = 0; i < 6; i++)
+        tmpl[n - 6 + size_t(i)] = char(wide[w - 6 + size_t(i)]);
+    return _wfopen(wide, L"wb");
+}
+
+int platform_replace(const char* tmp, const char* path)
+{
+    wchar_t from[WIDE_PATH], to[WIDE_PATH];
+    if (!widen(tmp, from) || !widen(path, to)) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    if (!MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING)) {
+        errno = EACCES;
+        return 0;
+    }
+    return 1;
+}
+
+int platform_remove(const char* path)
+{
+    wchar_t wide[WIDE_PATH];
+    if (!widen(path, wide)) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    return _wremove(wide) == 0;
 }
 
 // The C runtime turns a console's Ctrl+C into SIGINT and Ctrl+Break into SIGBREAK; a
@@ -272,6 +327,53 @@ FILE* platform_open_regular(const char* path, long long* size)
 void platform_set_default(const char* name, const char* value)
 {
     setenv(name, value, 0);
+}
+
+void platform_set_env(const char* name, const char* value)
+{
+    setenv(name, value, 1);
+}
+
+int platform_write_in_place(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+FILE* platform_create_temp(char* tmpl, const char* path)
+{
+    const int fd = mkstemp(tmpl);
+    if (fd < 0)
+        return nullptr;
+    // mkstemp makes the file 0600; give it what a plain creation would.
+    struct stat st;
+    mode_t mode;
+    if (stat(path, &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    FILE* f = nullptr;
+    if (fchmod(fd, mode) != 0 || !(f = fdopen(fd, "wb"))) {
+        const int err = errno;
+        close(fd);
+        unlink(tmpl);
+        errno = err;
+        return nullptr;
+    }
+    return f;
+}
+
+int platform_replace(const char* tmp, const char* path)
+{
+    return rename(tmp, path) == 0;
+}
+
+int platform_remove(const char* path)
+{
+    return remove(path) == 0;
 }
 
 void platform_catch_stop(void (*handler)(int))

@@ -2,6 +2,9 @@
 # (libsdl1.2debian) instead of the compatibility layer: the same scripts, the game started
 # with LD_LIBRARY_PATH at the unpacked library, which each run checks the game really maps.
 # The library is fetched once, by the test classic_sdl_runtime that the others require.
+# What differs there: the library ignores the SDL12COMPAT_* settings (no vsync, so the loop
+# runs unpaced), reads pads whatever the window's focus, and its dummy video driver saves no
+# frames (SDL_VIDEO_DUMMY_SAVE_FRAMES is the layer's); so the unit tests run on the layer only.
 set(CLASSIC_SDL_DIR ${CMAKE_BINARY_DIR}/classic-sdl)
 set(CLASSIC_SDL_LIBS ${CLASSIC_SDL_DIR}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
 # The virtual pad is attached to SDL 2, which the classic library does not run on; the

@@ -37,13 +37,14 @@ file(GLOB_RECURSE web_data CONFIGURE_DEPENDS ${BD_WEB_DATA}/*.bmp ${BD_WEB_DATA}
 # WebAssembly and the data itself, to show their progress and their failures. It exports
 # what the page calls, and nothing else.
 set(page_exports _main _web_touch_controls _web_touch_name _web_touch_screen _web_touch_label
-  _web_touch_control _web_set_paused _web_paused _web_quit _web_play_again)
+  _web_touch_control _web_set_paused _web_paused _web_quit _web_play_again
+  _web_play_replay _web_stop _web_replay_level _web_run_data _web_run_size _web_run_too_long _web_last_score _web_last_lives)
 # What only the tests and the benchmark read: the count of the alarm's firings.
 set(probe_exports _web_timer_fires)
 string(JOIN , page_list ${page_exports})
 string(JOIN , probe_list ${page_exports} ${probe_exports})
 set(game_link_options -sMODULARIZE=1 -sEXPORT_NAME=createBrambledash
-  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString)
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall)
 
 # The shipped game, in the site; and the probe: the same game with the tests' exports too,
 # in probe/ beside a copy of the page, for the tests that count the alarm's firings.

@@ -80,6 +80,9 @@ extern "C" void web_set_paused(int on);
 extern "C" int web_paused();
 // SDL's ticks without the time spent paused.
 Uint32 web_get_ticks();
+// The browser's SDL_Delay ends the program on the page's thread; nothing in a pass may wait
+// there, so this returns at once (a replay's pace is the web layer's: demo_passes_now).
+void web_delay(Uint32 ms);
 
 #ifndef BD_WEB_LAYER
 // SDL 1.2's timer callback takes the period alone; the game's alarm uses its type.
@@ -101,4 +104,5 @@ Uint32 web_get_ticks();
 #define SDL_JoystickOpen web_joystick_open
 #define SDL_JoystickGetHat web_joystick_get_hat
 #define SDL_GetTicks web_get_ticks
+#define SDL_Delay web_delay
 #endif

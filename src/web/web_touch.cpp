@@ -199,6 +199,10 @@ extern "C" int web_paused()
     return paused;
 }
 
+void web_delay(Uint32)
+{
+}
+
 Uint32 web_get_ticks()
 {
     return (paused ? paused_at : SDL_GetTicks()) - paused_total;

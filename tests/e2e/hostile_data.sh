@@ -7,6 +7,7 @@
 #   hostile_data.sh ROW       one row (CTest runs each row as its own test, e2e_hostile_ROW)
 #   hostile_data.sh --rows    the row names; --rows classic: those also run on classic SDL 1.2
 #   hostile_data.sh           every row, one after the other
+# tests/hostile.cmake reads the rows at configure time: after adding a row, re-run cmake.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 

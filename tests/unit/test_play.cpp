@@ -1,5 +1,6 @@
 // Play: the hero's steps, scrolling, jumps and falls, the shot, bullets, enemies, items,
-// death, the exit, and a long random run over a hostile level.
+// death, the exit, and a long random run over a hostile level (run it under build-asan too).
+// The key state is written directly (SDL_GetKeyState), on made images and a screen of its own.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,6 +1,7 @@
 // Every text the screens draw, read back from the flipped frames glyph for glyph: the
 // expected string is drawn with the shipped font into a scratch surface and compared with
 // the same band of the real frame, made by init and render on the shipped data tree.
+// A failure names the first glyph that differs. Change a text on screen, and change it here.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -44,8 +44,9 @@ bool write_file(const std::string& path, const std::string& data);
 // each gets its own); a test failure, and an empty path, when it cannot be made.
 std::filesystem::path make_temp_dir(const char* prefix);
 
-// path as one word of a shell command: build folders may hold spaces or quotes, so every
-// path a test puts into a command goes through this.
+// path as one word of a shell command: build folders may be long and hold blanks, quotes or
+// letters beyond ASCII, so every path a test takes from the build or the machine goes into a
+// command through this (a fixed relative name the test writes itself needs it not).
 std::string shell_word(const std::string& path);
 
 // A long build path meets two limits of the machine: a file name holds at most 255 bytes

@@ -1,11 +1,16 @@
 // bench.js: runs the benchmark page (build-web/bench.html) in headless Chromium and prints
 // its table: for each screen the frames a second and the time of a pass; then the touch
 // layer's cost: the game's own page in play, walking, with its touch controls hidden and
-// shown (the frame time, the time from one display frame to the next, is where it shows).
-// usage: node tests/web/bench.js WEB_DIR
+// shown (the frame time, the time from one display frame to the next, is where it shows);
+// last the time demo of each golden replay (bench.html?replay=): its passes run as fast as
+// the browser runs them, beside the play screen's pace and pass time measured first.
+// usage: node tests/web/bench.js WEB_DIR (the tools that compile the replays are in
+// WEB_DIR/native/tools, where scripts/web.sh builds them)
 'use strict';
 const cdp = require('./cdp');
+const path = require('path');
 const { serve } = require('../../web/serve');
+const { compileGoldens } = require('./replays');
 
 const webDir = process.argv[2];
 if (!webDir) {
@@ -70,6 +75,27 @@ async function touchCost(page, url) {
                 ` ${r.pass.toFixed(2).padStart(15)} ${r.task.toFixed(2).padStart(21)} ${r.style.toFixed(3).padStart(22)}`);
 }
 
+// Each golden replay's time demo, three times (the best is printed: the same passes each
+// time, so a slower one met a busier moment), beside the play screen's rate at the
+// display's pace and the rate its median pass alone would allow.
+async function timeDemos(page, url, play) {
+  const goldens = compileGoldens(webDir, path.join(webDir, 'native', 'tools'));
+  console.log(`time demo  frames  ticks  frames/s  (play at the display's pace: ${play.fps.toFixed(1)} frames/s; ` +
+              `its median pass ${play.median.toFixed(2)} ms: ${(1000 / play.median).toFixed(0)} such passes/s back to back)`);
+  for (const g of goldens) {
+    let best = null;
+    for (let n = 0; n < 3; n++) {
+      const rel = f => path.relative(path.resolve(webDir), f).split(path.sep).join('/');
+      await page.send('Page.navigate', { url: `${url}bench.html?replay=${rel(g.bdr)}&level=${rel(g.grd)}` });
+      await cdp.waitFor(page, 'window.benchResult !== undefined', 60000, `the time demo of ${g.name}`);
+      const r = await cdp.evaluate(page, 'window.benchResult');
+      if (r.error || !r.demo) throw new Error(`the time demo of ${g.name}: ${r.error || r.stderr || r.stdout}`);
+      if (!best || r.demo.fps > best.fps) best = r.demo;
+    }
+    console.log(`${g.name.padEnd(9)} ${String(best.frames).padStart(7)} ${String(best.ticks).padStart(6)} ${best.fps.toFixed(0).padStart(9)}`);
+  }
+}
+
 serve(webDir, 0, async (server, url) => {
   const { browser, page } = await cdp.launch();
   let code = 0;
@@ -87,6 +113,8 @@ serve(webDir, 0, async (server, url) => {
                   ` ${row.max.toFixed(2).padStart(11)} ${row.gap95.toFixed(1).padStart(17)}`);
     console.log(`play tick: ${r.playTicksPerSecond.toFixed(2)} a second (80 ms: 12.5)`);
     await touchCost(page, url);
+    const play = r.rows.find(row => row.screen === 'play');
+    await timeDemos(page, url, play);
   } catch (e) {
     console.error(`the benchmark failed: ${e.message}`);
     code = 1;

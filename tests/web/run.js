@@ -749,7 +749,7 @@ async function phoneSize(t, [w, h, , insets]) {
   await look('the Quit question', ['quit-yes', 'quit-no']);
   await tapAt(await centreOf(t.page, 'quit-yes'));
   await cdp.waitFor(t.page, 'bdtest.ended() === 0', cdp.PATIENCE_MS, 'the end page');
-  await look('the end page', ['again']);
+  await look('the end page', ['again', 'open-replay']);
   const targets = [...menu.seen, ...play.seen].filter(b => b.id !== 'fullscreen' || b.w);
   const small = targets.reduce((m, b) => Math.min(m, b.w, b.h), Infinity);
   const box = b => `${b.id} ${Math.round(b.x)},${Math.round(b.y)}`;
@@ -1118,9 +1118,11 @@ tests.serve_js = async t => {
   }
 };
 
-// The clock's and the pictures' tests, and Play again's, live in files of their own.
+// The clock's and the pictures' tests, Play again's and the recorded runs' live in files of
+// their own.
 Object.assign(tests, require('./clock_pictures')({ cdp, playFlatLevel, isPlay }));
 Object.assign(tests, require('./play_again')({ cdp, flatLevel, isMenu, isIntro, isPlay }));
+Object.assign(tests, require('./replays')({ cdp, webDir, dataDir, toolsDir, flatLevel, playFlatLevel, isMenu }));
 
 // Running ------------------------------------------------------------------------------------
 

@@ -7,7 +7,8 @@
 # shortcut and uninstall entry, the installed game, silent uninstall leaving nothing).
 # Every step waits for what the screen (or the file system) shows, never a fixed time.
 # usage: tests/windows/run.sh BUILD     (scripts/windows.sh --test builds BUILD first)
-# Exit 77 when Wine, Xvfb or the screenshot tools are missing.
+# Exit 77 when Wine, Xvfb or the screenshot tools are missing. Ctrl+C is not tested: a signal
+# to Wine's process does not reach a window program.
 set -euo pipefail
 [ $# = 1 ] || { echo "usage: tests/windows/run.sh BUILD" >&2; exit 2; }
 out=$(cd "$1" && pwd)

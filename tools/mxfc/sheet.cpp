@@ -1,6 +1,6 @@
 // sheet.cpp: the font compiler's glyph sheets: the reader, the writer and the MXF bytes.
 //
-// The sheet format is described at the top of assets/fonts/system.sheet and in HACKING.md:
+// The sheet format is described at the top of assets/fonts/system.sheet and in docs/art.md:
 // "size W H" once, then glyph blocks each headed "[c]" (or "[NNN]", three digits, by code)
 // with exactly H rows of W cells, '#' ink and '.' blank; lines starting with ';' and blank
 // lines are skipped.
