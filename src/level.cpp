@@ -20,6 +20,7 @@ int hero_ani;
 int jump;
 int jump_ok;
 int shoot_ani;
+int walk_step;
 
 // The level record and the map ---------------------------------------------------------
 
@@ -112,7 +113,6 @@ static int startby;                 // y of the view's top row
 static int bx;                      // x of the cell being drawn
 static int by;                      // y of the cell being drawn
 static char buf[SCORE_TEXT];        // the score line's text
-static int w;                       // the walking-cycle counter, kept from frame to frame
 static Uint8 view_mark[VIEW_CELLS]; // 1 where a view cell holds a sprite this frame
 
 // The view cell that shows map cell n, or -1 when n lies outside the view.
@@ -261,11 +261,11 @@ static void walk_cycle()
 {
     if (hero_ani != 1)
         return;
-    if (w > WALK_LAST - 1)
-        w = 0;
+    if (walk_step > WALK_LAST - 1)
+        walk_step = 0;
     else
-        w++;
-    hero.frame = w;
+        walk_step++;
+    hero.frame = walk_step;
 }
 
 static void draw_hero(SDL_Surface* surf)
@@ -596,7 +596,7 @@ void play_reset()
     jump = 0;
     jump_ok = 0;
     shoot_ani = 0;
-    w = 0;
+    walk_step = 0;
 }
 
 void hero_die()

@@ -106,6 +106,7 @@ extern int hero_ani;                // 1 while the hero walks
 extern int jump;                    // 0 none; 2 to 8 between the ticks of a jump
 extern int jump_ok;                 // 1 when a jump or shot may start
 extern int shoot_ani;               // 1 while the shot animation runs
+extern int walk_step;               // the walking cycle's picture, kept from frame to frame
 
 // The level record and the map ----------------------------------------------------
 

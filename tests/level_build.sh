@@ -18,6 +18,9 @@ cp "$SOURCE_DIR/assets/CMakeLists.txt" "$SOURCE_DIR/assets/compile_tree.cmake" \
    "$SOURCE_DIR/assets/whole_output.cmake" "$WORK/src/assets/"
 cp "$SOURCE_DIR/assets/levels/CMakeLists.txt" "$levels/"
 cp "$SOURCE_DIR/assets/tiled/CMakeLists.txt" "$WORK/src/assets/tiled/"
+# The kit's rule names the figures' pictures from the tools' figure table.
+mkdir -p "$WORK/src/tools/bdtiled"
+cp "$SOURCE_DIR/tools/bdtiled/kit_figures.h" "$WORK/src/tools/bdtiled/"
 cp "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$SOURCE_DIR/tests/fixtures/levels/walled.txt" \
    "$SOURCE_DIR/tests/fixtures/levels/grandma_start.txt" "$levels/level/"
 "$TOOLS_DIR/grdc" tmj "$SOURCE_DIR/tests/fixtures/levels/walk.txt" "$levels/level/walk_map.tmj"

@@ -15,8 +15,8 @@ TRY_LEVEL_BUILT=1 BD_BUILD="$(dirname "$GAME_DIR")" TRY_LEVEL_DIR="$E2E_DIR/try"
 E2E_STDOUT="$E2E_DIR/report.txt" e2e_find_window
 e2e_wait_screen play 20 play_is_playing || e2e_fail "the proof did not start play"
 status=$(e2e_wait_exit 30)
-# The fixture's grandma meets the hero on the way: the report says so.
-grep -qxF "  proof: the recorded run loses a life to a grandma on the way" "$E2E_DIR/report.txt" ||
+# The fixture's grandma stands between the hero and the exit: the proof gets past her.
+grep -qxF "  proof: the recorded run reaches the exit" "$E2E_DIR/report.txt" ||
     e2e_fail "the report does not tell what the proof meets: $(cat "$E2E_DIR/report.txt")"
 [ "$status" = 0 ] || e2e_fail "the watched run ended with status $status: $(e2e_stderr)"
 [ -z "$(e2e_stderr)" ] || e2e_fail "error lines: $(e2e_stderr)"

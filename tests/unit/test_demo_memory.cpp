@@ -4,13 +4,12 @@
 // --replay still take their own files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "demo.h"
 #include "game.h"
+#include "game_test.h"
 #include "level.h"
 #include "replay.h"
 #include "test_util.h"
@@ -29,17 +28,11 @@ int keep(const uint8_t* data, size_t n, void*)
     return 1;
 }
 
-struct DemoMemory : ::testing::Test {
-    std::string home;
-    std::string dir;
+struct DemoMemory : test_util::GameTest {
+    DemoMemory() : GameTest("demo_memory") {}
     void SetUp() override
     {
-        char here[4096];
-        ASSERT_TRUE(getcwd(here, sizeof here));
-        home = here;
-        dir = test_util::make_temp_dir("demo_memory").string();
-        ASSERT_EQ(chdir(BD_GAME_DIR), 0);
-        game_reset();
+        GameTest::SetUp();
         kept.clear();
         room = size_t(1) << 20;
     }
@@ -48,19 +41,9 @@ struct DemoMemory : ::testing::Test {
         demo_record_into(nullptr, nullptr);
         Uint8* held = SDL_GetKeyState(nullptr);
         held[SDLK_SPACE] = held[SDLK_RETURN] = held[SDLK_RIGHT] = 0;
-        game_reset();
-        EXPECT_EQ(chdir(home.c_str()), 0);
+        GameTest::TearDown();
     }
-    int start(std::vector<const char*> args)
-    {
-        static std::vector<char*> argv;
-        argv.clear();
-        argv.push_back(const_cast<char*>("brambledash"));
-        for (const char* a : args)
-            argv.push_back(const_cast<char*>(a));
-        argv.push_back(nullptr);
-        return game_start(int(argv.size()) - 1, argv.data());
-    }
+    int start(std::vector<const char*> args) { return start_game(args); }
     // Passes on the real clock for ms, with a player who chooses on the menu, starts the
     // intro and walks right.
     void play(Uint32 ms)

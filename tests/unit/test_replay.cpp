@@ -325,6 +325,32 @@ TEST(ReplayText, CompilesAsWrittenAndNamesTheLineOfEachFault)
     }
 }
 
+// The word rplc writes for each end reason is the one the compiler reads back to it; a
+// reason the text has no word for is written "other".
+TEST(ReplayText, EachEndReasonHasTheWordThatReadsBackToIt)
+{
+    const struct {
+        uint8_t reason;
+        const char* word;
+    } ends[] = {
+        {END_ESCAPE, "escape"}, {END_CLOSE, "close"}, {END_SIGNAL, "signal"}, {END_EXIT, "exit"},
+        {END_OTHER, "other"},   {0, "other"},         {END_OTHER + 1, "other"}, {255, "other"},
+    };
+    for (const auto& e : ends) {
+        EXPECT_STREQ(replay_end_text(e.reason), e.word) << int(e.reason);
+        if (e.reason < 1 || e.reason > END_OTHER)
+            continue;
+        std::string out, why;
+        ASSERT_TRUE(replay_text_compile(std::string("sets\nload set 0 level 1 kinds cycle\nend ") + e.word + "\n", "t.txt", "",
+                                        BD_GAME_DIR, "1.0.0", &out, &why))
+            << why;
+        ReplayReader r;
+        ReplayHeader h;
+        ASSERT_TRUE(open_bytes(out, &r, &h, &why)) << why;
+        EXPECT_EQ(r.end_reason, e.reason) << e.word;
+    }
+}
+
 TEST(ReplayCommandLine, OldLinesKeepTheirMeaningAndNewOnesAreCheckedWhole)
 {
     struct Case {

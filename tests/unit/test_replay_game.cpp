@@ -3,8 +3,6 @@
 // play is refused before a window opens, with a line naming the file and what is wrong.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "demo.h"
 #include "game.h"
+#include "game_test.h"
 #include "level.h"
 #include "progress.h"
 #include "replay.h"
@@ -61,34 +60,17 @@ void release_keys()
         held[k] = 0;
 }
 
-struct ReplayGame : ::testing::Test {
-    std::string home;
-    std::string dir;
-    void SetUp() override
-    {
-        char here[4096];
-        ASSERT_TRUE(getcwd(here, sizeof here));
-        home = here;
-        dir = test_util::make_temp_dir("replay_game").string();
-        ASSERT_EQ(chdir(BD_GAME_DIR), 0);
-        game_reset();
-    }
+struct ReplayGame : test_util::GameTest {
+    ReplayGame() : GameTest("replay_game") {}
     void TearDown() override
     {
         release_keys();
-        game_reset();
-        EXPECT_EQ(chdir(home.c_str()), 0);
+        GameTest::TearDown();
     }
     int start(std::vector<const char*> args, std::string* err = nullptr)
     {
-        static std::vector<char*> argv;
-        argv.clear();
-        argv.push_back(const_cast<char*>("brambledash"));
-        for (const char* a : args)
-            argv.push_back(const_cast<char*>(a));
-        argv.push_back(nullptr);
         testing::internal::CaptureStderr();
-        const int r = game_start(int(argv.size()) - 1, argv.data());
+        const int r = start_game(args);
         const std::string e = testing::internal::GetCapturedStderr();
         if (err)
             *err = e;

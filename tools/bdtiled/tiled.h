@@ -35,22 +35,19 @@ constexpr int FIGURE_GRANDMA = 1;
 constexpr int FIGURE_ITEM = 2;
 constexpr int ITEM_PICTURES = 5;
 
-// The kit's table of figures, one entry a tile of brambledash-figures: its picture's file
-// (figures/NAME.png), the class its objects have, and its size in cells (the game's).
+// The kit's table of figures, one entry a tile of brambledash-figures (kit_figures.h): its
+// picture's file (figures/NAME.png), the class its objects have, and its size in cells.
 struct KitFigure {
     const char* file;
     const char* cls;
     int columns, rows;
 };
-constexpr KitFigure KIT_FIGURE_TABLE[KIT_FIGURE_COUNT] = {
-    {"hero",    CLASS_HERO,    HERO_COLUMNS, HERO_ROWS},
-    {"grandma", CLASS_GRANDMA, HERO_COLUMNS, HERO_ROWS},
-    {"item1",   CLASS_ITEM,    1, 1},
-    {"item2",   CLASS_ITEM,    1, 1},
-    {"item3",   CLASS_ITEM,    1, 1},
-    {"item4",   CLASS_ITEM,    1, 1},
-    {"item5",   CLASS_ITEM,    1, 1},
+constexpr KitFigure KIT_FIGURE_TABLE[] = {
+#define KIT_FIGURE(file, cls, columns, rows) {file, cls, columns, rows},
+#include "kit_figures.h"
+#undef KIT_FIGURE
 };
+static_assert(sizeof KIT_FIGURE_TABLE / sizeof KIT_FIGURE_TABLE[0] == KIT_FIGURE_COUNT, "a figure tile a table entry");
 static_assert(FIGURE_ITEM + ITEM_PICTURES == KIT_FIGURE_COUNT, "one figure tile per item kind");
 
 // The gids the writer gives the tilesets (the reader takes whatever a map says).

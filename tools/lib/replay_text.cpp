@@ -128,6 +128,14 @@ std::string replay_keys_text(uint32_t word)
     return s.empty() ? "-" : s;
 }
 
+const char* replay_end_text(uint8_t reason)
+{
+    for (const EndName& e : end_names)
+        if (e.reason == reason)
+            return e.name;
+    return "other";
+}
+
 int replay_text_compile(const std::string& text, const std::string& source, const std::string& level_dir,
                         const std::string& data_dir, const char* version, std::string* out, std::string* why)
 {

@@ -27,3 +27,6 @@ int replay_text_compile(const std::string& text, const std::string& source, cons
 
 // The words of an input word, as KEYS above ("-" for none).
 std::string replay_keys_text(uint32_t word);
+
+// The word of an end reason, as 'end' above ("other" for any it does not name).
+const char* replay_end_text(uint8_t reason);

@@ -1,12 +1,13 @@
-// proof.cpp: the checker's proof as a recorded run: the shortest path to the exit written
-// as a replay of the level given with --run (the start menu, the intro, then one tick a
-// move), and the tick trace the game must show playing it. The grandmas walk, and touch,
-// as in the game: each tick is run after the frames a 60 Hz display draws in its period,
-// drawn by the game's own map view (with the pictures loaded, since every contact is a
-// test of drawn rectangles). Where a grandma would take a life, the hero stops where it
-// last stood at rest before that and shoots the way it faces, then waits for the bullet,
-// once more each time; when shots do not help, it waits longer there instead, or at an
-// earlier rest, until it gets through.
+// proof.cpp: the checker's proof as a recorded run: a way to the exit written as a replay
+// of the level given with --run (the start menu, the intro, then one tick a move), and the
+// tick trace the game must show playing it. The grandmas walk, and touch, as in the game:
+// each tick is run after the frames a 60 Hz display draws in its period, drawn by the
+// game's own map view (with the pictures loaded, since every contact is a test of drawn
+// rectangles). The way is searched in that same play, tick by tick over saved and restored
+// game states (a beam, below), guided by the grandma-free search's distance to the exit, so
+// it waits, shoots, jumps over or steps back where a grandma is in the way and loses no
+// life. Invariant: a state holds everything a frame or a tick reads that changes in play
+// (Snapshot); everything else (the level's map, the pictures) stays as loaded.
 #include "proof.h"
 
 #include <cstdlib>
@@ -32,12 +33,6 @@ constexpr int TITLE_PASSES = 6;     // passes before the title delay ends
 constexpr int MENU_PASSES = 3;      // passes between two menu firings
 constexpr int LOADS = 3;            // the start-up's game, the menu's choice, the exit's
 constexpr int KEY_SHOT = 8;         // 's', beside lvlcheck.h's KEY_* bits
-constexpr int SHOT_TICKS = 4;       // a shot's tick and the ticks waited for its bullet
-constexpr int SHOT_ROUNDS = 6;      // shots tried at one rest before plain waits
-constexpr int WAIT_STEP = 2;        // ticks a later round waits
-constexpr int ROUNDS_MAX = SHOT_ROUNDS + 30;  // rounds at one rest before an earlier one
-constexpr int LOOK_BACK = 6;        // moves before a loss the hero stops at the latest
-constexpr int TRIES_MAX = 24;       // simulations before the plain path is written
 
 int to_string_sink(const uint8_t* data, size_t n, void* ctx)
 {
@@ -46,6 +41,24 @@ int to_string_sink(const uint8_t* data, size_t n, void* ctx)
 }
 
 ReplayWriter writer;
+// Where the frames are drawn. The search draws on a surface of one pixel, without the
+// background and the tiles: every blit is clipped away or left out, and the places a frame
+// gives the figures (the contact tests' rectangles, made of the figures' pictures) are
+// those of the full screen, which the run's own trace is drawn on.
+SDL_Surface* canvas;
+SDL_Surface* kept_tiles[TILE_SLOTS + 1];  // gfx, then bg[0], while the search draws without them
+
+void draw_bare(int bare)
+{
+    for (int i = 0; i < TILE_SLOTS; i++) {
+        if (bare)
+            kept_tiles[i] = gfx[i];
+        gfx[i] = bare ? nullptr : kept_tiles[i];
+    }
+    if (bare)
+        kept_tiles[TILE_SLOTS] = bg[0];
+    bg[0] = bare ? nullptr : kept_tiles[TILE_SLOTS];
+}
 
 void passes(int n, uint32_t word, int fired)
 {
@@ -64,7 +77,7 @@ struct Snapshot {
     _Hero hero;
     _Evil evil[EVIL_SLOTS];
     _Emiter emiter[EMITER_SLOTS];
-    int offset, hero_ani, jump, jump_ok, shoot_ani, score, lives;
+    int offset, hero_ani, jump, jump_ok, shoot_ani, walk_step, score, lives;
     _Item items[ITEM_SLOTS];
 };
 
@@ -78,6 +91,7 @@ void save(Snapshot* s)
     s->jump = jump;
     s->jump_ok = jump_ok;
     s->shoot_ani = shoot_ani;
+    s->walk_step = walk_step;
     s->score = score;
     s->lives = lives;
     memcpy(s->items, level->items, sizeof s->items);
@@ -93,6 +107,7 @@ void restore(const Snapshot& s)
     jump = s.jump;
     jump_ok = s.jump_ok;
     shoot_ani = s.shoot_ani;
+    walk_step = s.walk_step;
     score = s.score;
     lives = s.lives;
     memcpy(level->items, s.items, sizeof s.items);
@@ -110,7 +125,7 @@ void start_play(_Level* l)
     build_evil(l);
     init_particles(emiter);
     offset = 0;
-    jump = jump_ok = shoot_ani = hero_ani = 0;
+    jump = jump_ok = shoot_ani = hero_ani = walk_step = 0;
     score = 0;
     lives = NEW_GAME_LIVES;
 }
@@ -120,7 +135,7 @@ void start_play(_Level* l)
 int play_tick(int keys)
 {
     for (int f = 0; f < PROOF_PACE; f++) {
-        draw_play(front, level);
+        draw_play(canvas, level);
         if (hero_on_exit(level) || lives < 0)
             return 1;
     }
@@ -133,57 +148,10 @@ int play_tick(int keys)
     return 0;
 }
 
-// The ticks put in front of a move for its rounds: shots first, then plain waits.
-std::vector<int> inserted(int rounds)
-{
-    std::vector<int> keys;
-    for (int j = 0; j < rounds; j++) {
-        if (j < SHOT_ROUNDS) {
-            keys.push_back(KEY_SHOT);
-            keys.insert(keys.end(), SHOT_TICKS - 1, 0);
-        } else {
-            keys.insert(keys.end(), WAIT_STEP, 0);
-        }
-    }
-    return keys;
-}
-
-constexpr int AIM_COLUMNS = 12;     // a grandma this near ahead is shot at
-constexpr int AIM_SHOTS = 3;        // shots at most from one place
-
-// 1 when a live grandma stands ahead of the hero, near, in the rows a bullet flies in.
-int grandma_ahead()
-{
-    const long long h = static_cast<long long>(offset) + hero.pos;
-    const long long row = (h % COLUMN_CELLS) + 1;
-    const long long col = h / COLUMN_CELLS;
-    for (const _Evil& e : evil) {
-        if (e.set == -1 || e.dead)
-            continue;
-        const long long er = e.pos % COLUMN_CELLS, ec = e.pos / COLUMN_CELLS;
-        const long long ahead = hero.dir == 1 ? ec - col : col - ec;
-        if (row >= er && row < er + HERO_ROWS && ahead >= 1 && ahead <= AIM_COLUMNS)
-            return 1;
-    }
-    return 0;
-}
-
-// The ticks of the plan: the moves with their rounds in front of them.
-std::vector<int> plan_keys(const std::vector<int>& moves, const std::vector<int>& rounds)
-{
-    std::vector<int> keys;
-    for (size_t i = 0; i < moves.size(); i++) {
-        const std::vector<int> extra = inserted(rounds[i]);
-        keys.insert(keys.end(), extra.begin(), extra.end());
-        keys.push_back(moves[i]);
-    }
-    return keys;
-}
-
 // The frame after the last tick, the replay's last pass.
 int last_frame()
 {
-    draw_play(front, level);
+    draw_play(canvas, level);
     return hero_on_exit(level) || lives < 0;
 }
 
@@ -194,6 +162,241 @@ int plan_ends(const std::vector<int>& keys)
         if (play_tick(k))
             return 1;
     return last_frame();
+}
+
+// The hero's distance to the exit ------------------------------------------------------
+// The grandma-free search's graph once more, walked back from the exit: for every hero state
+// the fewest ticks to the exit without grandmas. It guides the search below; the hero's
+// movement does not depend on the grandmas, bullets, items or the shot, so it is exact for
+// every game state with that hero state.
+
+constexpr int JUMP_STATES = 9;                              // jump holds 0 to 8
+constexpr int OFFSET_STEPS = MAP_CELLS / COLUMN_CELLS + 2;  // view offsets the index holds
+constexpr int HERO_SLOTS_ALL = OFFSET_STEPS * VIEW_CELLS * JUMP_STATES * 2;
+constexpr int FAR = 1 << 30;                                // no way to the exit known
+constexpr int TO_EXIT = -2;                                 // a move that reaches the exit
+
+int hero_index(const HeroState& s)
+{
+    if (s.pos < 0 || s.pos >= VIEW_CELLS || s.offset < 0 || s.offset % COLUMN_CELLS != 0 ||
+        s.offset / COLUMN_CELLS >= OFFSET_STEPS || s.jump < 0 || s.jump >= JUMP_STATES)
+        return -1;
+    return ((s.offset / COLUMN_CELLS * VIEW_CELLS + s.pos) * JUMP_STATES + s.jump) * 2 + (s.jump_ok != 0);
+}
+
+HeroState hero_at(int index)
+{
+    HeroState s;
+    s.jump_ok = index % 2;
+    index /= 2;
+    s.jump = index % JUMP_STATES;
+    index /= JUMP_STATES;
+    s.pos = index % VIEW_CELLS;
+    s.offset = index / VIEW_CELLS * COLUMN_CELLS;
+    return s;
+}
+
+// dist[hero_index] for every hero state reachable from start, FAR for the rest. The level's
+// items are taken by the ticks and given back.
+void exit_distances(const HeroState& start, std::vector<int>* dist)
+{
+    dist->assign(size_t(HERO_SLOTS_ALL), FAR);
+    const int first = hero_index(start);
+    if (first < 0)
+        return;
+    _Item items[ITEM_SLOTS];
+    memcpy(items, level->items, sizeof items);
+    for (_Evil& e : evil)
+        e.set = -1;
+    init_particles(emiter);
+    std::vector<int> seen(size_t(HERO_SLOTS_ALL), -1);  // queue position of each state
+    std::vector<int> queue{first};
+    std::vector<int> next;                              // MOVE_COUNT successors a queued state
+    seen[size_t(first)] = 0;
+    for (size_t head = 0; head < queue.size(); head++) {
+        for (int m = 0; m < MOVE_COUNT; m++) {
+            set_hero_state(hero_at(queue[head]));
+            run_tick(move_keys(m));
+            const int at = hero_index(get_hero_state());
+            if (on_exit()) {
+                next.push_back(TO_EXIT);
+                continue;
+            }
+            if (at >= 0 && seen[size_t(at)] < 0) {
+                seen[size_t(at)] = int(queue.size());
+                queue.push_back(at);
+            }
+            next.push_back(at >= 0 ? seen[size_t(at)] : -1);
+        }
+    }
+    memcpy(level->items, items, sizeof items);
+    // Backwards from the exit, breadth first, over the reversed moves.
+    const size_t count = queue.size();
+    std::vector<int> into_start(count + 1, 0);
+    for (int to : next)
+        if (to >= 0)
+            into_start[size_t(to) + 1]++;
+    for (size_t i = 0; i < count; i++)
+        into_start[i + 1] += into_start[i];
+    std::vector<int> into(static_cast<size_t>(into_start[count]));
+    std::vector<int> fill(into_start.begin(), into_start.end() - 1);
+    std::vector<int> by_queue(count, FAR);
+    std::vector<int> work;
+    for (size_t i = 0; i < next.size(); i++) {
+        const size_t from = i / MOVE_COUNT;
+        if (next[i] >= 0)
+            into[size_t(fill[size_t(next[i])]++)] = int(from);
+        else if (next[i] == TO_EXIT && by_queue[from] == FAR) {
+            by_queue[from] = 1;
+            work.push_back(int(from));
+        }
+    }
+    for (size_t w = 0; w < work.size(); w++) {
+        const int at = work[w];
+        for (int j = into_start[size_t(at)]; j < into_start[size_t(at) + 1]; j++) {
+            if (by_queue[size_t(into[size_t(j)])] == FAR) {
+                by_queue[size_t(into[size_t(j)])] = by_queue[size_t(at)] + 1;
+                work.push_back(into[size_t(j)]);
+            }
+        }
+    }
+    for (size_t i = 0; i < count; i++)
+        (*dist)[size_t(queue[i])] = by_queue[i];
+}
+
+// The search past the grandmas -----------------------------------------------------------
+// Decision: a beam search over the real game state, one tick a step, rather than patches
+// on the grandma-free path. Each step plays every move (the six of the search and a shot)
+// from every kept state with the game's own frames and tick, drops each that loses a life,
+// merges identical states, and keeps the BEAM states nearest the exit (by the table above),
+// at most PER_PLACE of them on one hero state, so waiting, shooting, jumping over and
+// stepping back all stay in the beam beside the states that pressed on. Ties go to the
+// earlier kept state and the search's move order, so the proof is the same on every run.
+// It is tried with a narrow beam first and a wider one while it finds nothing: most levels
+// need little room, the crowded ones more.
+
+const int beam_moves[] = {
+    KEY_RIGHT,             // on
+    KEY_JUMP | KEY_RIGHT,  // a running jump
+    0,                     // wait
+    KEY_JUMP,              // a standing jump
+    KEY_SHOT,              // a shot the way the hero faces
+    KEY_LEFT,              // back
+    KEY_JUMP | KEY_LEFT,   // a running jump back
+};
+constexpr int BEAM_MOVES = sizeof beam_moves / sizeof beam_moves[0];
+const int beam_widths[] = {
+    8,    // enough where the grandmas are few
+    48,   // enough for every shipped level
+    256,  // the widest tried
+};
+constexpr int PER_PLACE = 3;           // kept states on one hero state
+constexpr int BEAM_TICKS_MIN = 400;    // ticks a search may take at least
+constexpr int BEAM_TICKS_FACTOR = 4;   // and this many times the grandma-free path's ticks
+constexpr int STALL_TICKS = 120;       // ticks without coming nearer after which a beam gives up
+
+uint64_t snapshot_hash(const Snapshot& s)
+{
+    return replay_hash(&s, sizeof s);
+}
+
+struct Node {
+    Snapshot state;
+    int parent;     // index among the previous step's kept nodes
+    int move;       // index into beam_moves
+    int dist;       // ticks to the exit without grandmas; 0 on the exit
+    int place;      // hero_index, or -1
+    uint64_t hash;
+};
+
+// Keys of a way from the state now (after the idle start) to the exit without losing a life,
+// or empty.
+std::vector<int> beam_search(const std::vector<int>& dist, int width, int max_ticks)
+{
+    std::vector<Node> kept(1), made;
+    made.reserve(size_t(width) * BEAM_MOVES);
+    memset(&kept[0].state, 0, sizeof kept[0].state);
+    save(&kept[0].state);
+    kept[0].parent = -1;
+    kept[0].move = 0;
+    kept[0].dist = 0;
+    kept[0].place = -1;
+    kept[0].hash = 0;
+    // The choices of every step, to walk back from the exit: (parent, move) of each kept node.
+    std::vector<std::vector<std::pair<int, int>>> steps;
+    std::vector<uint8_t> on_place(size_t(HERO_SLOTS_ALL), 0);
+    std::vector<uint64_t> hashes;
+    std::vector<int> order;
+    int nearest = FAR, nearest_tick = 0;
+    for (int tick = 0; tick < max_ticks && !kept.empty() && tick - nearest_tick < STALL_TICKS; tick++) {
+        made.clear();
+        int done = -1;
+        for (size_t k = 0; k < kept.size() && done < 0; k++) {
+            for (int m = 0; m < BEAM_MOVES; m++) {
+                restore(kept[k].state);
+                if (play_tick(beam_moves[m]) || lives < NEW_GAME_LIVES)
+                    continue;
+                Node n;
+                memset(&n.state, 0, sizeof n.state);
+                save(&n.state);
+                n.parent = int(k);
+                n.move = m;
+                n.place = hero_index(get_hero_state());
+                n.dist = hero_on_exit(level) ? 0 : n.place >= 0 ? dist[size_t(n.place)] : FAR;
+                if (n.dist == FAR)
+                    continue;
+                n.hash = snapshot_hash(n.state);
+                made.push_back(n);
+                if (n.dist == 0) {
+                    done = int(made.size()) - 1;
+                    break;
+                }
+            }
+        }
+        if (done >= 0) {
+            std::vector<int> keys{beam_moves[made[size_t(done)].move]};
+            for (int at = made[size_t(done)].parent, s = int(steps.size()) - 1; s >= 0; s--) {
+                keys.push_back(beam_moves[steps[size_t(s)][size_t(at)].second]);
+                at = steps[size_t(s)][size_t(at)].first;
+            }
+            std::reverse(keys.begin(), keys.end());
+            return keys;
+        }
+        // Nearest first; made is already in (kept order, move order), so a stable sort keeps ties so.
+        order.resize(made.size());
+        for (size_t i = 0; i < made.size(); i++)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(),
+                         [&made](int a, int b) { return made[size_t(a)].dist < made[size_t(b)].dist; });
+        if (!order.empty() && made[size_t(order[0])].dist < nearest) {
+            nearest = made[size_t(order[0])].dist;
+            nearest_tick = tick;
+        }
+        std::vector<Node> next;
+        next.reserve(size_t(width));
+        hashes.clear();
+        std::vector<std::pair<int, int>> step;
+        for (int i : order) {
+            if (int(next.size()) >= width)
+                break;
+            const Node& n = made[size_t(i)];
+            if (n.place >= 0 && on_place[size_t(n.place)] >= PER_PLACE)
+                continue;
+            if (std::find(hashes.begin(), hashes.end(), n.hash) != hashes.end())
+                continue;
+            hashes.push_back(n.hash);
+            if (n.place >= 0)
+                on_place[size_t(n.place)]++;
+            step.emplace_back(n.parent, n.move);
+            next.push_back(n);
+        }
+        for (const Node& n : next)
+            if (n.place >= 0)
+                on_place[size_t(n.place)] = 0;
+        steps.push_back(step);
+        kept.swap(next);
+    }
+    return {};
 }
 
 }  // namespace
@@ -225,72 +428,43 @@ int write_proof(const char* file, const _Level* loaded, const SearchResult& r, c
     const int was_custom = custom_level;
     custom_level = 1;
 
-    // The idle ticks to rest, then the path; the hero may wait before any move it makes
-    // from rest, where an idle tick leaves it as it is.
-    std::vector<int> moves(size_t(r.start_ticks), 0);
-    for (int m : r.path)
-        moves.push_back(move_keys(m));
-    std::vector<int> rest(moves.size(), 0);
+    // The idle ticks to rest, then a way past the grandmas from there; without one the
+    // proof is the plain path, and the trace shows where it loses its life.
+    std::vector<int> keys(size_t(r.start_ticks), 0);
+    canvas = front;
     start_play(l);
-    for (size_t i = 0; i < moves.size(); i++) {
-        const HeroState s = get_hero_state();
-        Snapshot before;
-        save(&before);
-        Uint8* held = SDL_GetKeyState(nullptr);
-        held[SDLK_LEFT] = held[SDLK_RIGHT] = held[SDLK_a] = held[SDLK_s] = 0;
-        proccess_game(PLAY_TICK_MS);
-        const HeroState idle = get_hero_state();
-        rest[i] = i >= size_t(r.start_ticks) && idle.pos == s.pos && idle.offset == s.offset &&
-                  idle.jump == s.jump && idle.jump_ok == s.jump_ok;
-        restore(before);
-        held[SDLK_LEFT] = (moves[i] & KEY_LEFT) != 0;
-        held[SDLK_RIGHT] = (moves[i] & KEY_RIGHT) != 0;
-        held[SDLK_a] = (moves[i] & KEY_JUMP) != 0;
-        proccess_game(PLAY_TICK_MS);
+    int alive = 1;
+    for (int k : keys)
+        if (play_tick(k) || lives < NEW_GAME_LIVES)
+            alive = 0;
+    std::vector<int> way;
+    if (alive) {
+        std::vector<int> dist;
+        Snapshot rest;
+        memset(&rest, 0, sizeof rest);
+        save(&rest);
+        exit_distances(get_hero_state(), &dist);
+        const int ticks = std::max(BEAM_TICKS_MIN, BEAM_TICKS_FACTOR * int(r.path.size()));
+        const SDL_PixelFormat* f = front->format;
+        SDL_Surface* dot = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, f->BitsPerPixel, f->Rmask, f->Gmask,
+                                                f->Bmask, f->Amask);
+        canvas = dot ? dot : front;
+        draw_bare(1);
+        for (int width : beam_widths) {
+            restore(rest);
+            way = beam_search(dist, width, ticks);
+            if (!way.empty())
+                break;
+        }
+        draw_bare(0);
+        canvas = front;
+        if (dot)
+            SDL_FreeSurface(dot);
     }
-    std::vector<int> rounds(moves.size(), 0);
-    std::vector<int> played;  // the ticks the last simulation played
-    for (int tries = 0; tries < TRIES_MAX && !*reaches; tries++) {
-        start_play(l);
-        memcpy(l->items, loaded->items, sizeof l->items);
-        proof_kinds(l);
-        // Which move the first life was lost at, or the exit met. Standing at rest with a
-        // grandma ahead, the hero shoots first.
-        int lost = -1, met = 0;
-        played.clear();
-        for (size_t i = 0; i < moves.size() && !met && lost < 0; i++) {
-            std::vector<int> ticks = inserted(rounds[i]);
-            for (int shot = 0; rest[i] && shot < AIM_SHOTS && grandma_ahead(); shot++)
-                ticks.insert(ticks.begin(), {KEY_SHOT, 0, 0, 0});
-            ticks.push_back(moves[i]);
-            for (size_t t = 0; t < ticks.size() && !met && lost < 0; t++) {
-                met = play_tick(ticks[t]);
-                played.push_back(ticks[t]);
-                if (lives < NEW_GAME_LIVES)
-                    lost = int(i);
-            }
-        }
-        if (lost < 0) {
-            *reaches = met || last_frame();
-            break;
-        }
-        // One round more at the last rest a few moves before the loss (a grandma next to
-        // the hero is too near to shoot); a rest whose rounds ran out is given up for the
-        // one before it.
-        int at = lost - LOOK_BACK;
-        while (at >= 0 && (!rest[size_t(at)] || rounds[size_t(at)] >= ROUNDS_MAX)) {
-            if (rounds[size_t(at)] >= ROUNDS_MAX)
-                rounds[size_t(at)] = 0;
-            at--;
-        }
-        if (at < 0)
-            break;
-        rounds[size_t(at)]++;
-    }
-    // Without a way past the grandmas the proof is the plain path, and the trace shows
-    // where it loses its life.
-    std::fill(rounds.begin(), rounds.end(), 0);
-    const std::vector<int> keys = *reaches ? played : plan_keys(moves, rounds);
+    if (way.empty())
+        for (int m : r.path)
+            way.push_back(move_keys(m));
+    keys.insert(keys.end(), way.begin(), way.end());
 
     // The run as the game will show it: its trace, and whether the exit loads the level again.
     int ok = 1;
@@ -306,6 +480,7 @@ int write_proof(const char* file, const _Level* loaded, const SearchResult& r, c
         for (int i = 0; i < LOADS - 1; i++)
             trace_load();
         met = plan_ends(keys);
+        *reaches = met && lives == NEW_GAME_LIVES;
         if (met)
             trace_load();
         if (trace_file)

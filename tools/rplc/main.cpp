@@ -108,8 +108,7 @@ int show(int argc, char** argv)
         count++;
     }
     put();
-    static const char* const ends[] = {"other", "escape", "close", "signal", "exit", "other"};
-    out += std::string("end ") + ends[r.end_reason <= END_OTHER ? r.end_reason : 0] + "\n";
+    out += std::string("end ") + replay_end_text(r.end_reason) + "\n";
     if (!io_write_stdout(out.data(), out.size(), &why)) {
         fprintf(stderr, "rplc: %s\n", why.c_str());
         return 1;
