@@ -33,6 +33,15 @@ struct HeroState {
     int jump_ok;  // 1 once the hero has stood
 };
 
+// Every hero state as one number, for the searches' tables of STATE_SLOTS entries.
+constexpr int JUMP_STATES = 9;                              // jump holds 0 to 8
+constexpr int OFFSET_STEPS = MAP_CELLS / COLUMN_CELLS + 2;  // view offsets the index holds
+constexpr int STATE_SLOTS = OFFSET_STEPS * VIEW_CELLS * JUMP_STATES * 2;
+// The state's number, or -1 for a state no table holds.
+int state_index(const HeroState& s);
+// The state a number stands for.
+HeroState state_at(int index);
+
 // What the game lets a hero meet that no level is meant to have. Cells off the map are
 // not among them: the game blocks every one, so the map's edges are walls of their own,
 // and the view stops at the map's end by itself.

@@ -170,38 +170,15 @@ int plan_ends(const std::vector<int>& keys)
 // movement does not depend on the grandmas, bullets, items or the shot, so it is exact for
 // every game state with that hero state.
 
-constexpr int JUMP_STATES = 9;                              // jump holds 0 to 8
-constexpr int OFFSET_STEPS = MAP_CELLS / COLUMN_CELLS + 2;  // view offsets the index holds
-constexpr int HERO_SLOTS_ALL = OFFSET_STEPS * VIEW_CELLS * JUMP_STATES * 2;
 constexpr int FAR = 1 << 30;                                // no way to the exit known
 constexpr int TO_EXIT = -2;                                 // a move that reaches the exit
 
-int hero_index(const HeroState& s)
-{
-    if (s.pos < 0 || s.pos >= VIEW_CELLS || s.offset < 0 || s.offset % COLUMN_CELLS != 0 ||
-        s.offset / COLUMN_CELLS >= OFFSET_STEPS || s.jump < 0 || s.jump >= JUMP_STATES)
-        return -1;
-    return ((s.offset / COLUMN_CELLS * VIEW_CELLS + s.pos) * JUMP_STATES + s.jump) * 2 + (s.jump_ok != 0);
-}
-
-HeroState hero_at(int index)
-{
-    HeroState s;
-    s.jump_ok = index % 2;
-    index /= 2;
-    s.jump = index % JUMP_STATES;
-    index /= JUMP_STATES;
-    s.pos = index % VIEW_CELLS;
-    s.offset = index / VIEW_CELLS * COLUMN_CELLS;
-    return s;
-}
-
-// dist[hero_index] for every hero state reachable from start, FAR for the rest. The level's
+// dist[state_index] for every hero state reachable from start, FAR for the rest. The level's
 // items are taken by the ticks and given back.
 void exit_distances(const HeroState& start, std::vector<int>* dist)
 {
-    dist->assign(size_t(HERO_SLOTS_ALL), FAR);
-    const int first = hero_index(start);
+    dist->assign(size_t(STATE_SLOTS), FAR);
+    const int first = state_index(start);
     if (first < 0)
         return;
     _Item items[ITEM_SLOTS];
@@ -209,15 +186,15 @@ void exit_distances(const HeroState& start, std::vector<int>* dist)
     for (_Evil& e : evil)
         e.set = -1;
     init_particles(emiter);
-    std::vector<int> seen(size_t(HERO_SLOTS_ALL), -1);  // queue position of each state
+    std::vector<int> seen(size_t(STATE_SLOTS), -1);  // queue position of each state
     std::vector<int> queue{first};
     std::vector<int> next;                              // MOVE_COUNT successors a queued state
     seen[size_t(first)] = 0;
     for (size_t head = 0; head < queue.size(); head++) {
         for (int m = 0; m < MOVE_COUNT; m++) {
-            set_hero_state(hero_at(queue[head]));
+            set_hero_state(state_at(queue[head]));
             run_tick(move_keys(m));
-            const int at = hero_index(get_hero_state());
+            const int at = state_index(get_hero_state());
             if (on_exit()) {
                 next.push_back(TO_EXIT);
                 continue;
@@ -305,7 +282,7 @@ struct Node {
     int parent;     // index among the previous step's kept nodes
     int move;       // index into beam_moves
     int dist;       // ticks to the exit without grandmas; 0 on the exit
-    int place;      // hero_index, or -1
+    int place;      // state_index, or -1
     uint64_t hash;
 };
 
@@ -324,7 +301,7 @@ std::vector<int> beam_search(const std::vector<int>& dist, int width, int max_ti
     kept[0].hash = 0;
     // The choices of every step, to walk back from the exit: (parent, move) of each kept node.
     std::vector<std::vector<std::pair<int, int>>> steps;
-    std::vector<uint8_t> on_place(size_t(HERO_SLOTS_ALL), 0);
+    std::vector<uint8_t> on_place(size_t(STATE_SLOTS), 0);
     std::vector<uint64_t> hashes;
     std::vector<int> order;
     int nearest = FAR, nearest_tick = 0;
@@ -341,7 +318,7 @@ std::vector<int> beam_search(const std::vector<int>& dist, int width, int max_ti
                 save(&n.state);
                 n.parent = int(k);
                 n.move = m;
-                n.place = hero_index(get_hero_state());
+                n.place = state_index(get_hero_state());
                 n.dist = hero_on_exit(level) ? 0 : n.place >= 0 ? dist[size_t(n.place)] : FAR;
                 if (n.dist == FAR)
                     continue;

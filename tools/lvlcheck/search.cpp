@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int JUMP_STATES = 9;           // jump holds 0 to 8
-constexpr int OFFSET_STEPS = MAP_CELLS / COLUMN_CELLS + 2;  // offsets the index can hold
-constexpr int STATE_SLOTS = OFFSET_STEPS * VIEW_CELLS * JUMP_STATES * 2;
 constexpr int SETTLE_TICKS = 200;        // idle ticks the hero gets to come to rest
 constexpr int LAST_TOP_ROW = COLUMN_CELLS - HERO_ROWS;  // the hero's top row while it lies in one column
 constexpr int LEADS_OUT = -2;            // a move that reaches the exit
@@ -46,28 +43,6 @@ const char* const move_names[MOVE_COUNT] = {
     "JL",  // MOVE_JUMP_LEFT
     "JR",  // MOVE_JUMP_RIGHT
 };
-
-int state_index(const HeroState& s)
-{
-    if (s.pos < 0 || s.pos >= VIEW_CELLS || s.offset < 0 || s.offset % COLUMN_CELLS != 0)
-        return -1;
-    int step = s.offset / COLUMN_CELLS;
-    if (step >= OFFSET_STEPS || s.jump < 0 || s.jump >= JUMP_STATES)
-        return -1;
-    return ((step * VIEW_CELLS + s.pos) * JUMP_STATES + s.jump) * 2 + (s.jump_ok != 0);
-}
-
-HeroState state_at(int index)
-{
-    HeroState s;
-    s.jump_ok = index % 2;
-    index /= 2;
-    s.jump = index % JUMP_STATES;
-    index /= JUMP_STATES;
-    s.pos = index % VIEW_CELLS;
-    s.offset = index / VIEW_CELLS * COLUMN_CELLS;
-    return s;
-}
 
 int same_state(const HeroState& a, const HeroState& b)
 {
@@ -184,6 +159,28 @@ void find_traps(SearchResult* r, const std::vector<int>& queue, const std::vecto
 }
 
 }  // namespace
+
+int state_index(const HeroState& s)
+{
+    if (s.pos < 0 || s.pos >= VIEW_CELLS || s.offset < 0 || s.offset % COLUMN_CELLS != 0)
+        return -1;
+    int step = s.offset / COLUMN_CELLS;
+    if (step >= OFFSET_STEPS || s.jump < 0 || s.jump >= JUMP_STATES)
+        return -1;
+    return ((step * VIEW_CELLS + s.pos) * JUMP_STATES + s.jump) * 2 + (s.jump_ok != 0);
+}
+
+HeroState state_at(int index)
+{
+    HeroState s;
+    s.jump_ok = index % 2;
+    index /= 2;
+    s.jump = index % JUMP_STATES;
+    index /= JUMP_STATES;
+    s.pos = index % VIEW_CELLS;
+    s.offset = index / VIEW_CELLS * COLUMN_CELLS;
+    return s;
+}
 
 int move_keys(int m)
 {
