@@ -1,8 +1,9 @@
 // clock_pictures.js: the browser tests of the game's one clock and of its pictures, kept apart
 // from run.js, which requires this file, hands it its helpers and takes the tests it gives.
 //   alarm_clock: the alarm's firings, read at every pass: the menu alarm a period after the
-//     title's, then on its 230 ms grid; the first play tick 80 ms after the pass that took
-//     Enter; 12.5 ticks a second; and no firing once the game has ended.
+//     title's, then on its 230 ms grid; the play ticks on an 80 ms grid from the pass that
+//     took Enter, one at the first pass past each of its times; and no firing once the game
+//     has ended.
 //   pictures_agree: the unit tests' picture table drawn by the browser build (pictures.html).
 'use strict';
 
@@ -45,15 +46,28 @@ module.exports = ({ cdp, playFlatLevel, isPlay }) => {
     const enter = log.findIndex((p, i) => i > 0 && log[i - 1][2] === 1 && p[2] === 2);
     if (enter < 1) t.fail('no pass from the intro into play was seen');
     const armed = log[enter - 1][1];
-    const ticks = firings(log.slice(enter - 1)).at;
-    if (!ticks.length) t.fail('no play tick after Enter');
-    const first = ticks[0] - armed;
-    console.log(`  first tick ${first.toFixed(1)} ms after Enter`);
-    if (first < 80 - 1 || first > 80 + slack) t.fail(`the first tick came ${first.toFixed(1)} ms after Enter, not 80`);
+    const after = log.slice(enter - 1);
+    const ticks = firings(after).at;
+    if (ticks.length < 2) t.fail(`${ticks.length} play ticks after Enter`);
+    // The ticks keep the 80 ms grid from the pass that took Enter: each pass fires once
+    // when one or more of the grid's times came since the pass before (a pass late by
+    // several periods fires once), and never otherwise. However late a busy page draws its
+    // passes, that holds; TOL covers the clocks' whole milliseconds and where in its pass
+    // the alarm was armed.
+    const TOL = 5;
+    const due = ms => Math.floor(ms / 80);
+    for (let j = 1; j < after.length; j++) {
+      const fired = after[j][0] - after[j - 1][0];
+      const from = after[j - 1][1] - armed, to = after[j][1] - armed;
+      const most = due(to + TOL) - due(from - TOL), least = due(to - TOL) - due(from + TOL);
+      if (fired > 1) t.fail(`${fired} ticks in one pass, at ${to.toFixed(1)} ms after Enter`);
+      if (fired === 1 && most < 1)
+        t.fail(`a tick at ${to.toFixed(1)} ms after Enter, off the 80 ms grid (the pass before at ${from.toFixed(1)} ms)`);
+      if (fired === 0 && least > 0)
+        t.fail(`no tick between ${from.toFixed(1)} and ${to.toFixed(1)} ms after Enter, past a time of the 80 ms grid`);
+    }
     const span = ticks[ticks.length - 1] - ticks[0];
-    const rate = (ticks.length - 1) / (span / 1000);
-    console.log(`  play: ${ticks.length} ticks, ${rate.toFixed(2)} a second`);
-    if (!(Math.abs(ticks.length - 1 - span / 80) <= 1)) t.fail(`${ticks.length} ticks over ${span.toFixed(0)} ms, not one every 80 ms`);
+    console.log(`  first tick ${(ticks[0] - armed).toFixed(1)} ms after Enter; ${ticks.length} ticks, ${((ticks.length - 1) / (span / 1000)).toFixed(2)} a second`);
 
     // The end: Escape, the game stops, and its alarm with it.
     await t.tap('Escape');
